@@ -1,0 +1,66 @@
+// Test seam of the SDL2 platform layer. Tests only: the program never calls these.
+//
+// It lets a test make one platform operation fail, answer question boxes without showing them,
+// and read back the message boxes shown and the order of the calls that acquire and release
+// the window's resources. Everything not injected runs for real.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/winapi.h"
+
+enum PlatformOperation {
+    OP_REGISTER_CLASS,
+    OP_UNREGISTER_CLASS,
+    OP_CHANGE_DISPLAY,      // a mode change (not the restore)
+    OP_RESTORE_DISPLAY,     // ChangeDisplaySettingsA(NULL, 0)
+    OP_CREATE_WINDOW,
+    OP_DESTROY_WINDOW,
+    OP_GET_DC,
+    OP_RELEASE_DC,
+    OP_CHOOSE_PIXEL_FORMAT,
+    OP_SET_PIXEL_FORMAT,
+    OP_CREATE_CONTEXT,
+    OP_MAKE_CURRENT,        // wglMakeCurrent with a context
+    OP_RELEASE_CURRENT,     // wglMakeCurrent(NULL, NULL)
+    OP_DELETE_CONTEXT,
+    OP_COUNT
+};
+
+struct RecordedMessageBox {
+    std::string text;
+    std::string caption;
+    UINT type;          // the full type argument: buttons, icon, default button
+    bool hasOwner;
+};
+
+// Forgets every injected failure, answer and record.
+void SeamReset();
+
+// Makes every later call of the operation fail until SeamReset.
+void SeamFail(PlatformOperation operation);
+
+// Answers the next message box with the given result (IDYES, IDNO, IDOK) instead of showing it.
+// Answers are used in the order they were queued. With no answer queued, boxes are shown for real,
+// unless SeamAnswerAllBoxes is on.
+void SeamQueueAnswer(int answer);
+
+// While on, every box without a queued answer is recorded and answered with its default button
+// (Yes for a Yes/No box whose default is the first button, OK for an OK box) without being shown.
+void SeamAnswerAllBoxes(bool on);
+
+// Every message box asked for since the last reset, answered or shown.
+const std::vector<RecordedMessageBox>& SeamMessageBoxes();
+
+// Names of the resource calls made since the last reset, in order, each as the function name,
+// e.g. "RegisterClassA", "ChangeDisplaySettingsA", "ChangeDisplaySettingsA(restore)",
+// "CreateWindowExA", "GetDC", "ChoosePixelFormat", "SetPixelFormat", "wglCreateContext",
+// "wglMakeCurrent", "wglMakeCurrent(NULL)", "wglDeleteContext", "ReleaseDC", "DestroyWindow",
+// "UnregisterClassA", "ShowCursor(FALSE)", "ShowCursor(TRUE)". Failed calls are logged too.
+const std::vector<std::string>& SeamCallLog();
+
+// Number of windows, GL contexts and registered classes the layer holds right now.
+int SeamLiveWindows();
+int SeamLiveContexts();
+int SeamRegisteredClasses();

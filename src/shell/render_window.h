@@ -1,0 +1,22 @@
+// The application shell: entry and frame loop, the render window with its context, and the
+// window procedure.
+#pragma once
+
+#include "platform/winapi.h"
+
+namespace viewer {
+
+// The program's entry: asks for the display mode, opens the window, runs the frame loop and
+// returns the process exit code. The four arguments are those of a GUI entry point; all ignored.
+int RunViewer(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
+// Opens the render window with a current GL context prepared for the scene. Failures are
+// reported in a message box; false then.
+bool OpenRenderWindow(const char* title, int width, int height, int colourBits, bool wantFullscreen);
+
+// Restores the desktop mode and releases context, device context, window and class.
+void CloseRenderWindow();
+
+LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wordParam, LPARAM longParam);
+
+}  // namespace viewer
