@@ -1,0 +1,169 @@
+// Opening and closing the render window with its display mode, pixel format and GL context.
+#include "shell/render_window.h"
+
+#include "controls/viewer_state.h"
+#include "scene/scene.h"
+
+#include <cstring>
+
+namespace viewer {
+
+static const char* const kClassName = "OpenGL";
+
+// The pixel format request: built once per run, the first time opening gets past window
+// creation, and reused by every later opening.
+static PIXELFORMATDESCRIPTOR pixelFormatRequest;
+static bool pixelFormatBuilt = false;
+
+static void BuildPixelFormatRequest(int colourBits)
+{
+    std::memset(&pixelFormatRequest, 0, sizeof(pixelFormatRequest));
+    pixelFormatRequest.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    pixelFormatRequest.nVersion = 1;
+    pixelFormatRequest.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pixelFormatRequest.iPixelType = PFD_TYPE_RGBA;
+    pixelFormatRequest.cColorBits = static_cast<BYTE>(colourBits);
+    pixelFormatRequest.cDepthBits = 16;
+    pixelFormatRequest.iLayerType = PFD_MAIN_PLANE;
+    pixelFormatBuilt = true;
+}
+
+// A start-up failure: everything acquired so far is released before the user is told.
+static bool FailOpening(const char* text)
+{
+    CloseRenderWindow();
+    MessageBoxA(nullptr, text, "ERROR", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool OpenRenderWindow(const char* title, int width, int height, int colourBits, bool wantFullscreen)
+{
+    RECT WindowRect;
+    WindowRect.left = 0;
+    WindowRect.top = 0;
+    WindowRect.right = width;
+    WindowRect.bottom = height;
+
+    fullscreen = wantFullscreen;
+    instanceHandle = GetModuleHandleA(nullptr);
+
+    WNDCLASSA wc;
+    std::memset(&wc, 0, sizeof(wc));
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    wc.lpfnWndProc = ViewerWindowProc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = instanceHandle;
+    wc.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = nullptr;
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassA(&wc)) {
+        MessageBoxA(nullptr, "Failed To Register The Window Class.", "ERROR",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+
+    if (fullscreen) {
+        DEVMODEA dmScreenSettings;
+        std::memset(&dmScreenSettings, 0, sizeof(dmScreenSettings));
+        dmScreenSettings.dmSize = sizeof(dmScreenSettings);
+        dmScreenSettings.dmPelsWidth = static_cast<DWORD>(width);
+        dmScreenSettings.dmPelsHeight = static_cast<DWORD>(height);
+        dmScreenSettings.dmBitsPerPel = static_cast<DWORD>(colourBits);
+        dmScreenSettings.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+        if (ChangeDisplaySettingsA(&dmScreenSettings, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
+            if (MessageBoxA(nullptr,
+                            "The Requested Fullscreen Mode Is Not Supported By\n"
+                            "Your Video Card. Use Windowed Mode Instead?",
+                            "Vexa GL", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+                fullscreen = false;
+            } else {
+                // NOTE: the class stays registered; the program ends right after this.
+                MessageBoxA(nullptr, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
+                return false;
+            }
+        }
+    }
+
+    DWORD dwExStyle;
+    DWORD dwStyle;
+    if (fullscreen) {
+        dwExStyle = WS_EX_APPWINDOW;
+        dwStyle = WS_POPUP;
+        ShowCursor(FALSE);
+    } else {
+        dwExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+        dwStyle = WS_OVERLAPPEDWINDOW;
+    }
+    AdjustWindowRectEx(&WindowRect, dwStyle, FALSE, dwExStyle);
+
+    windowHandle = CreateWindowExA(dwExStyle, kClassName, title,
+                                   dwStyle | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                                   WindowRect.right - WindowRect.left,
+                                   WindowRect.bottom - WindowRect.top, nullptr, nullptr,
+                                   instanceHandle, nullptr);
+    if (windowHandle == nullptr) return FailOpening("Window Creation Error.");
+
+    if (!pixelFormatBuilt) BuildPixelFormatRequest(colourBits);
+
+    deviceContext = GetDC(windowHandle);
+    if (deviceContext == nullptr) return FailOpening("Can't Create A GL Device Context.");
+
+    int pixelFormat = ChoosePixelFormat(deviceContext, &pixelFormatRequest);
+    if (pixelFormat == 0) return FailOpening("Can't Find A Suitable PixelFormat.");
+
+    if (!SetPixelFormat(deviceContext, pixelFormat, &pixelFormatRequest))
+        return FailOpening("Can't Set The PixelFormat.");
+
+    renderContext = wglCreateContext(deviceContext);
+    if (renderContext == nullptr) return FailOpening("Can't Create A GL Rendering Context.");
+
+    if (!wglMakeCurrent(deviceContext, renderContext))
+        return FailOpening("Can't Activate The GL Rendering Context.");
+
+    ShowWindow(windowHandle, SW_SHOW);
+    SetForegroundWindow(windowHandle);
+    SetFocus(windowHandle);
+
+    // The requested client size, not the adjusted window rectangle.
+    ResizeViewport(width, height);
+
+    if (!InitRenderState()) return FailOpening("Initialization Failed.");
+
+    return true;
+}
+
+static void ReportShutdownError(const char* text)
+{
+    MessageBoxA(nullptr, text, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
+}
+
+void CloseRenderWindow()
+{
+    if (fullscreen) {
+        ChangeDisplaySettingsA(nullptr, 0);
+        ShowCursor(TRUE);
+    }
+
+    if (renderContext != nullptr) {
+        if (!wglMakeCurrent(nullptr, nullptr)) ReportShutdownError("Release Of DC And RC Failed.");
+        if (!wglDeleteContext(renderContext)) ReportShutdownError("Release Rendering Context Failed.");
+        renderContext = nullptr;
+    }
+
+    if (deviceContext != nullptr) {
+        if (!ReleaseDC(windowHandle, deviceContext)) ReportShutdownError("Release Device Context Failed.");
+        deviceContext = nullptr;
+    }
+
+    if (windowHandle != nullptr) {
+        if (!DestroyWindow(windowHandle)) ReportShutdownError("Could Not Release hWnd.");
+        windowHandle = nullptr;
+    }
+
+    if (!UnregisterClassA(kClassName, instanceHandle)) ReportShutdownError("Could Not Unregister Class.");
+}
+
+}  // namespace viewer

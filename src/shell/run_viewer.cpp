@@ -1,0 +1,49 @@
+// The program's entry and its frame loop.
+#include "shell/render_window.h"
+
+#include "controls/key_commands.h"
+#include "controls/viewer_state.h"
+#include "scene/scene.h"
+
+namespace viewer {
+
+// The message record of the loop. It lives for the whole run: the word parameter of the last
+// message retrieved becomes the exit code.
+static MSG msg;
+
+int RunViewer(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    bool done = false;
+
+    if (MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                    MB_YESNO | MB_ICONQUESTION) == IDNO) {
+        fullscreen = false;
+    }
+
+    if (!OpenRenderWindow("Project #3: Talvoren", 1024, 768, 16, fullscreen)) return 0;
+
+    while (!done) {
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                done = true;
+            } else {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            continue;
+        }
+
+        // An idle iteration: draw (unless minimised), present, then apply the keys.
+        if ((active && !RenderFrame()) || keys[VK_ESCAPE]) {
+            done = true;
+        } else {
+            SwapBuffers(deviceContext);
+            if (!ApplyKeyCommands()) return 0;  // re-opening failed; it was reported
+        }
+    }
+
+    CloseRenderWindow();
+    return static_cast<int>(msg.wParam);
+}
+
+}  // namespace viewer
