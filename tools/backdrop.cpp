@@ -2,6 +2,7 @@
 // stars, darkening towards the edges so the panel fades into the black around it.
 #include "pictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictures {
@@ -42,7 +43,8 @@ Rgb Backdrop(double u, double v)
     // Vignette: the panel's edges sink towards the clear colour (black) around it.
     const double ex = (u - 0.5) * 2.0, ey = (v - 0.5) * 2.0;
     const double edge = std::sqrt(ex * ex * 0.8 + ey * ey);
-    return colour * (1.0 - 0.75 * SmoothStep(0.45, 1.35, edge));
+    const double border = std::max(std::fabs(ex), std::fabs(ey));
+    return colour * (1.0 - 0.6 * SmoothStep(0.45, 1.35, edge)) * (1.0 - 0.8 * SmoothStep(0.7, 1.0, border));
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ Rgb Environment(Dir r)
     sky = Mix(sky, Rgb{0.97, 0.97, 0.98}, 0.35 * cloud * SmoothStep(0.05, 0.25, up) * (1.0 - SmoothStep(0.6, 0.9, up)));
 
     // Ground: a soft, warm grey that darkens towards the nadir.
-    const Rgb nearGround{0.50, 0.46, 0.42};
-    const Rgb farGround{0.17, 0.16, 0.17};
+    const Rgb nearGround{0.60, 0.57, 0.54};
+    const Rgb farGround{0.27, 0.26, 0.28};
     const Rgb ground = Mix(nearGround, farGround, std::pow(Clamp01(-y), 0.7));
 
     // Distant hills: a dark blue-grey band just above the horizon, hazier at its foot.
