@@ -1,0 +1,235 @@
+// Opening and closing the render window on the real SDL2 layer under Xvfb, with platform
+// failures injected through the layer's test seam, and question boxes answered by it.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/viewer_state.h"
+#include "platform/platform_seam.h"
+#include "shell/render_window.h"
+
+using namespace viewer;
+
+namespace {
+
+const char* const kTitle = "Project #3: Talvoren";
+const UINT kErrorBox = MB_OK | MB_ICONEXCLAMATION;
+const UINT kShutdownBox = MB_OK | MB_ICONINFORMATION;
+
+class RenderWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetViewerState();
+        SeamReset();
+        SeamAnswerAllBoxes(true);
+        ASSERT_EQ(chdir(VIEWER_DATA_DIR), 0) << "the pictures are read from the working directory";
+    }
+    void TearDown() override
+    {
+        // Whatever a case left behind is released for real before the next one.
+        SeamReset();
+        SeamAnswerAllBoxes(true);
+        if (windowHandle != nullptr || SeamRegisteredClasses() > 0) {
+            fullscreen = false;
+            CloseRenderWindow();
+        }
+        SeamAnswerAllBoxes(false);
+        SeamReset();
+    }
+
+    static std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> texts;
+        for (const RecordedMessageBox& box : SeamMessageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+
+    static bool Called(const char* name)
+    {
+        const std::vector<std::string>& log = SeamCallLog();
+        return std::find(log.begin(), log.end(), name) != log.end();
+    }
+
+    static void ExpectNothingHeld()
+    {
+        EXPECT_EQ(SeamLiveWindows(), 0);
+        EXPECT_EQ(SeamLiveContexts(), 0);
+        EXPECT_EQ(SeamRegisteredClasses(), 0);
+        EXPECT_EQ(windowHandle, nullptr);
+        EXPECT_EQ(deviceContext, nullptr);
+        EXPECT_EQ(renderContext, nullptr);
+    }
+};
+
+TEST_F(RenderWindow, WindowedOpeningGivesACurrentPreparedContext)
+{
+    ASSERT_TRUE(OpenRenderWindow(kTitle, 1024, 768, 16, false));
+    EXPECT_TRUE(SeamMessageBoxes().empty());
+    EXPECT_FALSE(fullscreen);
+    EXPECT_NE(windowHandle, nullptr);
+    EXPECT_NE(deviceContext, nullptr);
+    EXPECT_NE(renderContext, nullptr);
+    EXPECT_EQ(SeamLiveWindows(), 1);
+
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1024);
+    EXPECT_EQ(viewport[3], 768);
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 16);
+    GLboolean doubleBuffered = GL_FALSE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    EXPECT_TRUE(doubleBuffered);
+    EXPECT_TRUE(glIsTexture(textures[5])) << "the texture set is loaded in the new context";
+    EXPECT_TRUE(torusDirty);
+
+    CloseRenderWindow();
+    EXPECT_TRUE(SeamMessageBoxes().empty());
+    ExpectNothingHeld();
+    const std::vector<std::string> releases = {"wglMakeCurrent(NULL)", "wglDeleteContext",
+                                               "ReleaseDC", "DestroyWindow", "UnregisterClassA"};
+    const std::vector<std::string>& log = SeamCallLog();
+    std::vector<std::string> tail(log.end() - std::min(log.size(), releases.size()), log.end());
+    EXPECT_EQ(tail, releases);
+}
+
+struct OpeningFailure {
+    PlatformOperation operation;
+    const char* text;
+    bool closes;  // whether everything acquired so far is released first
+};
+
+TEST_F(RenderWindow, EachOpeningFailureIsReportedOnceAndReleasesWhatWasAcquired)
+{
+    const OpeningFailure cases[] = {
+        {OP_REGISTER_CLASS, "Failed To Register The Window Class.", false},
+        {OP_CREATE_WINDOW, "Window Creation Error.", true},
+        {OP_GET_DC, "Can't Create A GL Device Context.", true},
+        {OP_CHOOSE_PIXEL_FORMAT, "Can't Find A Suitable PixelFormat.", true},
+        {OP_SET_PIXEL_FORMAT, "Can't Set The PixelFormat.", true},
+        {OP_CREATE_CONTEXT, "Can't Create A GL Rendering Context.", true},
+        {OP_MAKE_CURRENT, "Can't Activate The GL Rendering Context.", true},
+    };
+    for (const OpeningFailure& c : cases) {
+        SCOPED_TRACE(c.text);
+        TearDown();
+        SetUp();
+        SeamFail(c.operation);
+        EXPECT_FALSE(OpenRenderWindow(kTitle, 1024, 768, 16, false));
+        ASSERT_EQ(SeamMessageBoxes().size(), 1u);
+        const RecordedMessageBox& box = SeamMessageBoxes()[0];
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.caption, "ERROR");
+        EXPECT_EQ(box.type, kErrorBox);
+        EXPECT_FALSE(box.hasOwner);
+        EXPECT_EQ(Called("UnregisterClassA"), c.closes);
+        ExpectNothingHeld();
+    }
+}
+
+TEST_F(RenderWindow, MissingPictureFailsInitialisation)
+{
+    char emptyDir[] = "/tmp/viewer-no-pictures-XXXXXX";
+    ASSERT_NE(mkdtemp(emptyDir), nullptr);
+    ASSERT_EQ(chdir(emptyDir), 0);
+    EXPECT_FALSE(OpenRenderWindow(kTitle, 1024, 768, 16, false));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Initialization Failed."});
+    ExpectNothingHeld();
+    rmdir(emptyDir);
+}
+
+TEST_F(RenderWindow, EachReleaseFailureIsReportedAndClosingGoesOn)
+{
+    const std::pair<PlatformOperation, const char*> cases[] = {
+        {OP_RELEASE_CURRENT, "Release Of DC And RC Failed."},
+        {OP_DELETE_CONTEXT, "Release Rendering Context Failed."},
+        {OP_RELEASE_DC, "Release Device Context Failed."},
+        {OP_DESTROY_WINDOW, "Could Not Release hWnd."},
+        {OP_UNREGISTER_CLASS, "Could Not Unregister Class."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(OpenRenderWindow(kTitle, 1024, 768, 16, false));
+        HWND window = windowHandle;
+        SeamFail(c.first);
+        CloseRenderWindow();
+        ASSERT_EQ(SeamMessageBoxes().size(), 1u);
+        EXPECT_EQ(SeamMessageBoxes()[0].text, c.second);
+        EXPECT_EQ(SeamMessageBoxes()[0].caption, "SHUTDOWN ERROR");
+        EXPECT_EQ(SeamMessageBoxes()[0].type, kShutdownBox);
+        // Every later step still ran, and every handle is cleared.
+        EXPECT_TRUE(Called("UnregisterClassA"));
+        EXPECT_EQ(windowHandle, nullptr);
+        EXPECT_EQ(deviceContext, nullptr);
+        EXPECT_EQ(renderContext, nullptr);
+
+        // Release for real what the injected failure kept.
+        SeamReset();
+        SeamAnswerAllBoxes(true);
+        if (c.first == OP_DESTROY_WINDOW) DestroyWindow(window);
+        if (c.first == OP_UNREGISTER_CLASS) UnregisterClassA("OpenGL", instanceHandle);
+    }
+}
+
+TEST_F(RenderWindow, UnsupportedFullscreenModeAsksForAWindow)
+{
+    // Yes: a normal window of the same client size, and no fullscreen in use.
+    SeamFail(OP_CHANGE_DISPLAY);
+    SeamQueueAnswer(IDYES);
+    ASSERT_TRUE(OpenRenderWindow(kTitle, 1024, 768, 16, true));
+    ASSERT_EQ(SeamMessageBoxes().size(), 1u);
+    const RecordedMessageBox& question = SeamMessageBoxes()[0];
+    EXPECT_EQ(question.text,
+              "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed "
+              "Mode Instead?");
+    EXPECT_EQ(question.caption, "Vexa GL");
+    EXPECT_EQ(question.type, UINT(MB_YESNO | MB_ICONEXCLAMATION));
+    EXPECT_FALSE(fullscreen);
+    EXPECT_FALSE(Called("ShowCursor(FALSE)")) << "the cursor stays visible in a window";
+    CloseRenderWindow();
+    EXPECT_FALSE(Called("ChangeDisplaySettingsA(restore)"));
+
+    // No: the program is told it will close; nothing is released, the class stays registered.
+    TearDown();
+    SetUp();
+    SeamFail(OP_CHANGE_DISPLAY);
+    SeamQueueAnswer(IDNO);
+    EXPECT_FALSE(OpenRenderWindow(kTitle, 1024, 768, 16, true));
+    ASSERT_EQ(SeamMessageBoxes().size(), 2u);
+    EXPECT_EQ(SeamMessageBoxes()[1].text, "Program Will Now Close.");
+    EXPECT_EQ(SeamMessageBoxes()[1].caption, "ERROR");
+    EXPECT_EQ(SeamMessageBoxes()[1].type, UINT(MB_OK | MB_ICONSTOP));
+    EXPECT_FALSE(Called("UnregisterClassA"));
+    EXPECT_EQ(SeamRegisteredClasses(), 1);
+    EXPECT_EQ(SeamLiveWindows(), 0);
+}
+
+TEST_F(RenderWindow, ReopeningKeepsTheStateAndMakesNewGlObjects)
+{
+    ASSERT_TRUE(OpenRenderWindow(kTitle, 1024, 768, 16, false));
+    const int cycles = 5;
+    for (int i = 0; i < cycles; ++i) {
+        CloseRenderWindow();
+        ASSERT_TRUE(OpenRenderWindow(kTitle, 640, 480, 16, false));
+    }
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 480);
+    EXPECT_EQ(SeamLiveWindows(), 1);
+    EXPECT_EQ(SeamLiveContexts(), 1);
+    EXPECT_EQ(SeamRegisteredClasses(), 1);
+    CloseRenderWindow();
+    ExpectNothingHeld();
+}
+
+}  // namespace

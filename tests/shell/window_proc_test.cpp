@@ -1,0 +1,127 @@
+// The window procedure, message by message, on a real window and context.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include "controls/viewer_state.h"
+#include "platform/platform_seam.h"
+#include "shell/render_window.h"
+
+using namespace viewer;
+
+namespace {
+
+class WindowProc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetViewerState();
+        SeamReset();
+        SeamAnswerAllBoxes(true);
+        ASSERT_EQ(chdir(VIEWER_DATA_DIR), 0);
+        ASSERT_TRUE(OpenRenderWindow("Project #3: Talvoren", 1024, 768, 16, false));
+        DrainMessages();
+    }
+    void TearDown() override
+    {
+        CloseRenderWindow();
+        SeamAnswerAllBoxes(false);
+        SeamReset();
+    }
+
+    // Handles whatever the window has queued; returns the quit message's code, or -1.
+    static int DrainMessages()
+    {
+        MSG msg;
+        int quitCode = -1;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                quitCode = static_cast<int>(msg.wParam);
+            else
+                DispatchMessageA(&msg);
+        }
+        return quitCode;
+    }
+
+    static LRESULT Send(UINT message, WPARAM wordParam, LPARAM longParam = 0)
+    {
+        return ViewerWindowProc(windowHandle, message, wordParam, longParam);
+    }
+};
+
+TEST_F(WindowProc, KeyMessagesFillTheKeyTable)
+{
+    for (WPARAM code : {WPARAM('W'), WPARAM(VK_ESCAPE), WPARAM(VK_F1), WPARAM(0), WPARAM(255)}) {
+        EXPECT_EQ(Send(WM_KEYDOWN, code), 0);
+        EXPECT_TRUE(keys[code]) << code;
+        EXPECT_EQ(Send(WM_KEYUP, code), 0);
+        EXPECT_FALSE(keys[code]) << code;
+    }
+    // System key messages (Alt held, F10) never enter the table.
+    Send(WM_SYSKEYDOWN, 'W');
+    Send(WM_SYSKEYDOWN, VK_F10);
+    EXPECT_FALSE(keys['W']);
+    EXPECT_FALSE(keys[VK_F10]);
+}
+
+TEST_F(WindowProc, KeyCodesPastTheTableAreIgnored)
+{
+    // Any program can post such a message; it must not write past the key table.
+    for (WPARAM code : {WPARAM(256), WPARAM(257), WPARAM(0x10000), ~WPARAM(0)}) {
+        EXPECT_EQ(Send(WM_KEYDOWN, code), 0);
+        EXPECT_EQ(Send(WM_KEYUP, code), 0);
+    }
+    for (bool key : keys) EXPECT_FALSE(key);
+    EXPECT_TRUE(active);
+}
+
+TEST_F(WindowProc, OnlyMinimisingMakesTheWindowInactive)
+{
+    const struct { WPARAM wordParam; bool active; } rows[] = {
+        {MAKEWPARAM(WA_INACTIVE, 1), false},  // minimised
+        {MAKEWPARAM(WA_ACTIVE, 0), true},
+        {MAKEWPARAM(WA_INACTIVE, 0), true},   // another window took the focus
+        {MAKEWPARAM(WA_CLICKACTIVE, 1), false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Send(WM_ACTIVATE, row.wordParam), 0);
+        EXPECT_EQ(active, row.active) << row.wordParam;
+    }
+}
+
+TEST_F(WindowProc, SizeMessagesResizeTheViewport)
+{
+    const struct { int width, height, viewportHeight; } rows[] = {
+        {800, 600, 600}, {1, 1, 1}, {0, 0, 1} /* minimised */, {1280, 1024, 1024}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(row.width, row.height)), 0);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], row.width);
+        EXPECT_EQ(viewport[3], row.viewportHeight);
+    }
+}
+
+TEST_F(WindowProc, CloseAsksToQuitAndKeepsTheWindow)
+{
+    EXPECT_EQ(Send(WM_CLOSE, 0), 0);
+    EXPECT_EQ(DrainMessages(), 0);
+    EXPECT_EQ(SeamLiveWindows(), 1);
+    EXPECT_NE(windowHandle, nullptr);
+}
+
+TEST_F(WindowProc, ScreenSaverAndMonitorPowerAreSwallowed)
+{
+    EXPECT_EQ(Send(WM_SYSCOMMAND, SC_SCREENSAVE), 0);
+    EXPECT_EQ(Send(WM_SYSCOMMAND, SC_MONITORPOWER, 2), 0);
+    EXPECT_EQ(DrainMessages(), -1);
+    EXPECT_EQ(SeamLiveWindows(), 1);
+
+    // Other system commands reach the default procedure: closing through the system menu sends
+    // the close message, which asks the loop to quit.
+    Send(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_EQ(DrainMessages(), 0);
+}
+
+}  // namespace
