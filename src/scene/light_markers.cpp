@@ -1,0 +1,38 @@
+// Marker spheres, drawn with freeglut's solid sphere.
+#include "scene/light_markers.h"
+
+#include <GL/freeglut.h>
+
+namespace viewer {
+
+// freeglut ends the process if a shape is drawn before glutInit has run, and it also ends it
+// if glutInit runs twice; so it runs once, before the first marker. It opens its own X
+// connection, which exists by then because a GL context is current.
+static void EnsureGlutInitialised()
+{
+    static bool glutReady = false;
+    if (glutReady) return;
+    int argc = 1;
+    char programName[] = "torus-viewer";
+    char* argv[] = {programName, nullptr};
+    glutInit(&argc, argv);
+    glutReady = true;
+}
+
+void DrawLightMarker(const GLfloat* colour, const GLfloat* position)
+{
+    EnsureGlutInitialised();
+
+    GLfloat mat_shininess = 0.0f;
+    glMaterialfv(GL_FRONT, GL_EMISSION, MakeRgb(colour[0], colour[1], colour[2]));
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, MakeRgb(colour[0], colour[1], colour[2]));
+    glMaterialfv(GL_FRONT, GL_SPECULAR, MakeRgb(0.0f, 0.0f, 0.0f));
+    glMaterialfv(GL_FRONT, GL_SHININESS, &mat_shininess);
+
+    glPushMatrix();
+    glTranslatef(position[0], position[1], position[2]);
+    glutSolidSphere(0.2, 20, 20);
+    glPopMatrix();
+}
+
+}  // namespace viewer
