@@ -121,6 +121,21 @@ bool ValidDepth(uint32_t compression, unsigned bitCount) {
     }
 }
 
+bool IsRle(const BmpLayout& layout) {
+    return layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4;
+}
+
+uint64_t RowStride(const BmpLayout& layout) {
+    return (uint64_t(layout.width) * layout.bitCount + 31) / 32 * 4;
+}
+
+// Whether all rows of an uncompressed picture are present, checked before anything is allocated.
+bool HasAllRows(const BmpLayout& layout) {
+    uint64_t rowBytes = (uint64_t(layout.width) * layout.bitCount + 7) / 8;
+    // NOTE: the last row may lack its padding; some writers leave it off and nothing is lost.
+    return layout.bitsSize >= RowStride(layout) * uint64_t(layout.height - 1) + rowBytes;
+}
+
 bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout) {
     std::memset(&layout, 0, sizeof layout);
     bool hasFileHeader = size >= 2 && data[0] == 'B' && data[1] == 'M';
@@ -172,7 +187,7 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout) {
     layout.topDown = height < 0;
     if (layout.topDown) {
         if (layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4) {
-            return false;
+            return false;  // RLE rows run bottom-up by definition
         }
         height = -height;
     }
@@ -236,7 +251,7 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout) {
     }
     layout.bits = data + pixelStart;
     layout.bitsSize = size - pixelStart;
-    return true;
+    return IsRle(layout) || HasAllRows(layout);
 }
 
 // Writes palette entry `index` as RGB; indices past the table come out black.
@@ -251,14 +266,8 @@ void PutIndexed(const BmpLayout& layout, uint32_t index, unsigned char* rgb) {
     rgb[2] = entry[0];
 }
 
-bool DecodeUncompressed(const BmpLayout& layout, unsigned char* out) {
-    uint64_t rowBits = uint64_t(layout.width) * layout.bitCount;
-    uint64_t stride = (rowBits + 31) / 32 * 4;
-    // NOTE: the last row may lack its padding; some writers leave it off and nothing is lost.
-    uint64_t needed = stride * uint64_t(layout.height - 1) + (rowBits + 7) / 8;
-    if (layout.bitsSize < needed) {
-        return false;
-    }
+void DecodeUncompressed(const BmpLayout& layout, unsigned char* out) {
+    uint64_t stride = RowStride(layout);
     size_t width = size_t(layout.width);
     for (int32_t row = 0; row < layout.height; ++row) {
         int32_t sourceRow = layout.topDown ? layout.height - 1 - row : row;
@@ -301,11 +310,8 @@ bool DecodeUncompressed(const BmpLayout& layout, unsigned char* out) {
                 }
             }
             break;
-        default:
-            return false;
         }
     }
-    return true;
 }
 
 // Places one RLE pixel at (x, y) and moves right. Pixels outside the picture are dropped: runs and
@@ -387,13 +393,14 @@ ImageRecord* DecodeBmp(const unsigned char* data, size_t size) {
         std::free(image);
         return nullptr;
     }
-    bool decoded = (layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4)
-                       ? DecodeRle(layout, pixels)
-                       : DecodeUncompressed(layout, pixels);
-    if (!decoded) {
-        std::free(pixels);
-        std::free(image);
-        return nullptr;
+    if (IsRle(layout)) {
+        if (!DecodeRle(layout, pixels)) {
+            std::free(pixels);
+            std::free(image);
+            return nullptr;
+        }
+    } else {
+        DecodeUncompressed(layout, pixels);
     }
     image->width = layout.width;
     image->height = layout.height;
