@@ -36,7 +36,6 @@ typedef void* LPVOID;
 #define FALSE 0
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 // Opaque handles. Each points at a record owned by the layer.
 typedef struct PlatformInstance* HINSTANCE;

@@ -123,7 +123,7 @@ TEST_F(KeyCommands, EachCommandChangesOnlyItsPartAndClearsOneShotKeys)
 TEST_F(KeyCommands, KeysWithoutACommandChangeNothing)
 {
     const Snapshot before = Take();
-    for (int code : {'C', 'D', 'X', '9', VK_SPACE, VK_F2, VK_F10, VK_RETURN, 0xFF}) {
+    for (int code : {int('C'), int('D'), int('X'), int('9'), VK_SPACE, VK_F2, VK_F10, VK_RETURN, 0xFF}) {
         keys[code] = true;
         EXPECT_TRUE(ApplyKeyCommands());
         EXPECT_TRUE(keys[code]) << code;

@@ -147,25 +147,33 @@ TEST_F(RenderWindow, MissingPictureFailsInitialisation)
 
 TEST_F(RenderWindow, EachReleaseFailureIsReportedAndClosingGoesOn)
 {
-    const std::pair<PlatformOperation, const char*> cases[] = {
-        {OP_RELEASE_CURRENT, "Release Of DC And RC Failed."},
-        {OP_DELETE_CONTEXT, "Release Rendering Context Failed."},
-        {OP_RELEASE_DC, "Release Device Context Failed."},
-        {OP_DESTROY_WINDOW, "Could Not Release hWnd."},
-        {OP_UNREGISTER_CLASS, "Could Not Unregister Class."},
+    struct ReleaseFailure {
+        PlatformOperation operation;
+        std::vector<std::string> texts;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.second);
+    const ReleaseFailure cases[] = {
+        {OP_RELEASE_CURRENT, {"Release Of DC And RC Failed."}},
+        {OP_DELETE_CONTEXT, {"Release Rendering Context Failed."}},
+        {OP_RELEASE_DC, {"Release Device Context Failed."}},
+        // A class cannot be unregistered while a window of it still exists.
+        {OP_DESTROY_WINDOW, {"Could Not Release hWnd.", "Could Not Unregister Class."}},
+        {OP_UNREGISTER_CLASS, {"Could Not Unregister Class."}},
+    };
+    for (const ReleaseFailure& c : cases) {
+        SCOPED_TRACE(c.texts[0]);
         TearDown();
         SetUp();
         ASSERT_TRUE(OpenRenderWindow(kTitle, 1024, 768, 16, false));
         HWND window = windowHandle;
-        SeamFail(c.first);
+        HGLRC context = renderContext;
+        SeamFail(c.operation);
         CloseRenderWindow();
-        ASSERT_EQ(SeamMessageBoxes().size(), 1u);
-        EXPECT_EQ(SeamMessageBoxes()[0].text, c.second);
-        EXPECT_EQ(SeamMessageBoxes()[0].caption, "SHUTDOWN ERROR");
-        EXPECT_EQ(SeamMessageBoxes()[0].type, kShutdownBox);
+        EXPECT_EQ(Boxes(), c.texts);
+        for (const RecordedMessageBox& box : SeamMessageBoxes()) {
+            EXPECT_EQ(box.caption, "SHUTDOWN ERROR");
+            EXPECT_EQ(box.type, kShutdownBox);
+            EXPECT_FALSE(box.hasOwner);
+        }
         // Every later step still ran, and every handle is cleared.
         EXPECT_TRUE(Called("UnregisterClassA"));
         EXPECT_EQ(windowHandle, nullptr);
@@ -175,8 +183,11 @@ TEST_F(RenderWindow, EachReleaseFailureIsReportedAndClosingGoesOn)
         // Release for real what the injected failure kept.
         SeamReset();
         SeamAnswerAllBoxes(true);
-        if (c.first == OP_DESTROY_WINDOW) DestroyWindow(window);
-        if (c.first == OP_UNREGISTER_CLASS) UnregisterClassA("OpenGL", instanceHandle);
+        if (c.operation == OP_DELETE_CONTEXT) wglDeleteContext(context);
+        if (c.operation == OP_DESTROY_WINDOW) DestroyWindow(window);
+        if (c.operation == OP_DESTROY_WINDOW || c.operation == OP_UNREGISTER_CLASS)
+            UnregisterClassA("OpenGL", instanceHandle);
+        ExpectNothingHeld();
     }
 }
 
