@@ -1,0 +1,135 @@
+// Records and helpers shared by the files of the Win32 subset over SDL2. Not for the program:
+// only src/platform/winapi_*.cpp and the layer's own tests include this (it pulls in SDL).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <string>
+
+#include "platform/platform_seam.h"
+#include "platform/winapi.h"
+
+// The handle records. A handle is the address of one of these, and every call checks it against
+// the layer's tables before touching it.
+struct PlatformInstance {
+    int unused;
+};
+
+struct PlatformIcon {
+    int resource;
+};
+
+struct PlatformCursor {
+    int resource;
+};
+
+struct PlatformDeviceContext {
+    PlatformWindow* window;
+    int pixelFormat;  // 0 until SetPixelFormat succeeds
+};
+
+struct PlatformWindow {
+    SDL_Window* sdlWindow;
+    Uint32 sdlWindowId;
+    WNDPROC procedure;
+    std::string className;
+    DWORD style;
+    DWORD exStyle;
+    PlatformDeviceContext* deviceContext;  // created by the first GetDC, owned by the window
+    int depthBits;                         // of the visual chosen when the window was created
+    bool sdlFullscreen;                    // a real mode switch is in force for this window
+    bool minimised;
+    // The last size and activation messages sent, so that SDL's late reports of a state we
+    // already announced are not delivered a second time.
+    WPARAM lastSizeType;
+    LPARAM lastSize;
+    bool sizeSent;
+    WPARAM lastActivation;
+    bool activationSent;
+    bool screenSaveToDefault;  // DefWindowProcA saw the SC_SCREENSAVE query
+    bool destroying;           // inside DestroyWindow: a second destruction fails
+};
+
+struct PlatformRenderContext {
+    SDL_GLContext sdlContext;
+    PlatformWindow* window;  // cleared when the window goes first
+};
+
+namespace winapi_detail {
+
+// Brings up SDL's video subsystem once, on the x11 driver unless SDL_VIDEODRIVER says
+// otherwise. False when there is no display to talk to.
+bool EnsureVideo();
+
+// True when video is up on a driver that can show windows and boxes to a person.
+bool HaveRealDisplay();
+
+// Seam hooks: Log records the call; ShouldFail also tells whether a failure was injected.
+void SeamLogCall(const char* name);
+bool SeamCallFails(PlatformOperation operation, const char* name);
+// A queued or automatic answer for a box, or 0 to show it for real. Records the box either way.
+int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// Window table.
+PlatformWindow* LookUpWindow(HWND window);
+PlatformWindow* LookUpWindowBySdlId(Uint32 sdlWindowId);
+int LiveWindowCount();
+int RegisteredClassCount();
+// Calls the window procedure directly, as a sent message.
+LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends WM_SIZE / WM_ACTIVATE. Reports from SDL (fromSdl true) are dropped when they repeat the
+// last one sent; the layer's own synthesised ones always go out.
+void SendSize(PlatformWindow* window, WPARAM type, int width, int height, bool fromSdl);
+void SendActivation(PlatformWindow* window, WORD state, bool minimised, bool fromSdl);
+void ClientSize(PlatformWindow* window, int* width, int* height);
+// Forgets queued messages addressed to a window that is going away.
+void DropQueuedMessages(PlatformWindow* window);
+// The window whose procedure said no to the screen saver, asked again.
+void NoteScreenSaveReachedDefault(PlatformWindow* window);
+// Called by DestroyWindow before the record goes: contexts of the window lose it.
+void ForgetWindowInContexts(PlatformWindow* window);
+void DestroyDeviceContextOf(PlatformWindow* window);
+// The device context, if some live window owns it.
+PlatformDeviceContext* LookUpDeviceContext(HDC deviceContext);
+// Sends WM_CLOSE to every live window (SDL's quit request).
+void SendCloseToAllWindows();
+int LiveContextCount();
+
+// Display mode.
+// The mode asked for by a successful ChangeDisplaySettingsA, if any (null otherwise).
+const SDL_DisplayMode* ChosenDisplayMode();
+// True when the chosen mode differs from the desktop's, so a real switch is needed.
+bool ChosenModeNeedsSwitch();
+// Puts the desktop mode back on every window that switched it. Safe to call more than once.
+void RestoreDesktopMode();
+// Takes every window that switched the mode out of SDL's fullscreen, which restores the mode.
+void DropFullscreenFromWindows();
+
+// Frame sizes used by AdjustWindowRectEx and undone by CreateWindowExA.
+struct FrameInsets {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+FrameInsets FrameInsetsFor(DWORD style, DWORD exStyle, bool menu);
+
+// Keys.
+constexpr int kNoVirtualKey = 0;
+struct KeyMapping {
+    SDL_Scancode scancode;
+    int virtualKey;
+};
+// The table, one line per key, in the order it is written.
+extern const KeyMapping kKeyMappings[];
+extern const size_t kKeyMappingCount;
+// The virtual-key code for a key SDL reported, or kNoVirtualKey.
+int VirtualKeyFor(const SDL_Keysym& key);
+// The character TranslateMessage makes of a key, with the given modifier state; 0 for none.
+int CharacterFor(int virtualKey, Uint16 modifiers);
+
+// Message boxes: SDL's box kind for the icon bits of a type.
+Uint32 MessageBoxKindFor(UINT type);
+
+}  // namespace winapi_detail

@@ -1,0 +1,91 @@
+// The test seam: injected failures, box answers and the record of resource calls.
+#include <bitset>
+#include <deque>
+
+#include "platform/winapi_internal.h"
+
+static std::bitset<OP_COUNT> failingOperations;
+static std::deque<int> queuedAnswers;
+static bool answerAllBoxes = false;
+static std::vector<RecordedMessageBox> recordedBoxes;
+static std::vector<std::string> callLog;
+
+void SeamReset()
+{
+    failingOperations.reset();
+    queuedAnswers.clear();
+    answerAllBoxes = false;
+    recordedBoxes.clear();
+    callLog.clear();
+}
+
+void SeamFail(PlatformOperation operation)
+{
+    if (operation >= 0 && operation < OP_COUNT) failingOperations.set(operation);
+}
+
+void SeamQueueAnswer(int answer)
+{
+    queuedAnswers.push_back(answer);
+}
+
+void SeamAnswerAllBoxes(bool on)
+{
+    answerAllBoxes = on;
+}
+
+const std::vector<RecordedMessageBox>& SeamMessageBoxes()
+{
+    return recordedBoxes;
+}
+
+const std::vector<std::string>& SeamCallLog()
+{
+    return callLog;
+}
+
+int SeamLiveWindows()
+{
+    return winapi_detail::LiveWindowCount();
+}
+
+int SeamLiveContexts()
+{
+    return winapi_detail::LiveContextCount();
+}
+
+int SeamRegisteredClasses()
+{
+    return winapi_detail::RegisteredClassCount();
+}
+
+namespace winapi_detail {
+
+void SeamLogCall(const char* name)
+{
+    callLog.emplace_back(name);
+}
+
+bool SeamCallFails(PlatformOperation operation, const char* name)
+{
+    SeamLogCall(name);
+    return operation >= 0 && operation < OP_COUNT && failingOperations.test(operation);
+}
+
+int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    recordedBoxes.push_back({text ? text : "", caption ? caption : "", type, owner != nullptr});
+    if (!queuedAnswers.empty()) {
+        int answer = queuedAnswers.front();
+        queuedAnswers.pop_front();
+        return answer;
+    }
+    if (!answerAllBoxes) return 0;
+    UINT buttons = type & MB_TYPEMASK;
+    bool secondIsDefault = (type & MB_DEFMASK) == MB_DEFBUTTON2;
+    if (buttons == MB_YESNO) return secondIsDefault ? IDNO : IDYES;
+    if (buttons == MB_OKCANCEL) return secondIsDefault ? IDCANCEL : IDOK;
+    return IDOK;
+}
+
+}  // namespace winapi_detail

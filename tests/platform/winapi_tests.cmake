@@ -1,0 +1,12 @@
+# Tests of the Win32 subset over SDL2, against a real X server (Xvfb) and real Mesa GL.
+find_package(X11 REQUIRED)
+
+add_library(winapi_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/winapi_test_support.cpp)
+target_include_directories(winapi_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_sources(winapi_test_support PRIVATE ${CMAKE_CURRENT_LIST_DIR}/winapi_test_x11.cpp)
+target_link_libraries(winapi_test_support PUBLIC platform SDL2::SDL2 GTest::gtest X11::X11)
+
+add_executable(winapi_tests
+  ${CMAKE_CURRENT_LIST_DIR}/winapi_window_test.cpp)
+target_link_libraries(winapi_tests PRIVATE winapi_test_support GTest::gtest_main)
+gtest_discover_tests(winapi_tests TEST_PREFIX "winapi." PROPERTIES LABELS platform)
