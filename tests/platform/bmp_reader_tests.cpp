@@ -75,7 +75,9 @@ protected:
         FILE* file = std::fopen(path.c_str(), "wb");
         EXPECT_NE(file, nullptr);
         if (file != nullptr) {
-            EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+            if (!bytes.empty()) {
+                EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+            }
             std::fclose(file);
         }
         written.push_back(path);
