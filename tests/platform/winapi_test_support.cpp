@@ -71,6 +71,11 @@ bool PumpUntil(const std::function<bool()>& done)
     return false;
 }
 
+void PumpQueued()
+{
+    PumpOnce();
+}
+
 void PumpPending()
 {
     for (int round = 0; round < 5; ++round) {

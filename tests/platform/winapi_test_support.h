@@ -37,6 +37,8 @@ HWND CreateTestWindow(DWORD style, int width, int height, const char* title);
 
 // Pumps (peek, translate, dispatch) until the predicate holds or about ten seconds passed.
 bool PumpUntil(const std::function<bool()>& done);
+// Pumps the events already in SDL's queue (those a test pushed itself).
+void PumpQueued();
 // Pumps whatever is pending now, a few rounds.
 void PumpPending();
 

@@ -7,6 +7,9 @@ target_sources(winapi_test_support PRIVATE ${CMAKE_CURRENT_LIST_DIR}/winapi_test
 target_link_libraries(winapi_test_support PUBLIC platform SDL2::SDL2 GTest::gtest X11::X11)
 
 add_executable(winapi_tests
-  ${CMAKE_CURRENT_LIST_DIR}/winapi_window_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/winapi_window_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/winapi_keys_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/winapi_gl_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/winapi_seam_test.cpp)
 target_link_libraries(winapi_tests PRIVATE winapi_test_support GTest::gtest_main)
 gtest_discover_tests(winapi_tests TEST_PREFIX "winapi." PROPERTIES LABELS platform)
