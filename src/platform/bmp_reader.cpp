@@ -8,10 +8,9 @@
 //
 // The file is outside input, so every offset, size and count it gives is checked against the bytes
 // actually present before it is used, in 64-bit arithmetic. Pictures are limited to kBmpMaxSide
-// per side and kBmpMaxPixels in total, files to kBmpMaxFileBytes.
+// per side and kBmpMaxPixels in total. Reading the file itself is in bmp_reader_file.cpp.
 #include "platform/bmp_reader.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,10 +25,6 @@ constexpr size_t kFileHeaderBytes = 14;
 constexpr uint32_t kCoreHeaderBytes = 12;
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr size_t kBitfieldMaskBytes = 12;
-
-// The largest picture stored plainly at 32 bits is 256 MiB of pixel data; the rest leaves room
-// for headers, a colour table and a gap before the pixels. Anything longer is not a picture we read.
-constexpr size_t kBmpMaxFileBytes = size_t(kBmpMaxPixels) * 4 + (size_t(16) << 20);
 
 // One colour channel of a 16 or 32-bit pixel: the mask, where it starts and its largest value.
 struct Channel {
@@ -405,50 +400,5 @@ ImageRecord* DecodeBmp(const unsigned char* data, size_t size) {
     image->width = layout.width;
     image->height = layout.height;
     image->pixels = pixels;
-    return image;
-}
-
-ImageRecord* ReadBmpFile(const char* fileName) {
-    if (fileName == nullptr) {
-        return nullptr;
-    }
-    FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) {
-        return nullptr;
-    }
-    // Read to the end in chunks rather than trusting a size from the file system: pipes and
-    // special files have none, and a file may change while it is read.
-    unsigned char* buffer = nullptr;
-    size_t capacity = 0;
-    size_t length = 0;
-    bool ok = true;
-    for (;;) {
-        if (length == capacity) {
-            if (capacity > kBmpMaxFileBytes) {
-                ok = false;
-                break;
-            }
-            size_t grown = capacity == 0 ? size_t(1) << 16 : capacity * 2;
-            if (grown > kBmpMaxFileBytes + 1) {
-                grown = kBmpMaxFileBytes + 1;
-            }
-            unsigned char* larger = static_cast<unsigned char*>(std::realloc(buffer, grown));
-            if (larger == nullptr) {
-                ok = false;
-                break;
-            }
-            buffer = larger;
-            capacity = grown;
-        }
-        size_t got = std::fread(buffer + length, 1, capacity - length, file);
-        length += got;
-        if (got == 0) {
-            ok = !std::ferror(file);
-            break;
-        }
-    }
-    std::fclose(file);
-    ImageRecord* image = ok ? DecodeBmp(buffer, length) : nullptr;
-    std::free(buffer);
     return image;
 }
