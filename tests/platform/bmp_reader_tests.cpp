@@ -1,8 +1,9 @@
 // The BMP reader against fixtures made in code: every variant it reads, and files that lie.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -67,8 +68,10 @@ TEST(BmpDecode, NullDataIsRefused) {
 
 class BmpFile : public ::testing::Test {
 protected:
+    // Named after the test, so that tests running side by side in other processes do not meet.
     std::string Path(const char* name) {
-        return ::testing::TempDir() + "bmp_reader_" + std::to_string(getpid()) + "_" + name;
+        return ::testing::TempDir() + "bmp_reader_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
     }
     std::string Write(const char* name, const std::vector<uint8_t>& bytes) {
         std::string path = Path(name);
@@ -113,6 +116,7 @@ TEST_F(BmpFile, RefusesWhatCannotBeRead) {
     EXPECT_EQ(ReadBmpFile(Write("cut.bmp", cut).c_str()), nullptr);
 }
 
+#ifndef _WIN32
 // A pipe has no size to trust and delivers the file in pieces.
 TEST_F(BmpFile, ReadsFromAPipeInPieces) {
     const BmpCase c = FormatCases()[1];
@@ -140,5 +144,6 @@ TEST_F(BmpFile, ReadsFromAPipeInPieces) {
 TEST_F(BmpFile, EndlessStreamIsRefused) {
     EXPECT_EQ(ReadBmpFile("/dev/zero"), nullptr);
 }
+#endif
 
 }  // namespace
