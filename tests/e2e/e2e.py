@@ -113,11 +113,15 @@ class Run:
         box = self.window(caption)
         wid, _, width, height, left, top = box
         self.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+        # Without a window manager nobody gives a new box the focus when the window that had it
+        # is gone: do what a window manager would.
+        self.x("xdotool", "windowfocus", wid, check=False)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             self.x("xdotool", "key", key)
             time.sleep(0.5)
-            if all(w[0] != wid for w in self.windows()):
+            # The next box may reuse the window id: gone means no box of this caption.
+            if all(w[1] != caption for w in self.windows()):
                 print(f'[{self.name}] answered "{caption}" with {key}', flush=True)
                 return
         raise Failure(f'the box "{caption}" did not take {key}')
@@ -132,8 +136,11 @@ class Run:
         time.sleep(0.3)
 
     def focus(self, win):
+        """The pointer over the window and the keyboard focus on it, as a window manager gives
+        a window that is mapped again."""
         wid, _, width, height, left, top = win
         self.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+        self.x("xdotool", "windowfocus", wid, check=False)
 
     def exit_code(self, timeout=TIMEOUT):
         try:
@@ -201,6 +208,12 @@ def centre_box(picture, half_width, half_height):
     return (w // 2 - half_width, h // 2 - half_height, w // 2 + half_width, h // 2 + half_height)
 
 
+def shows_torus(picture):
+    """The torus is at the centre: much of the middle third is lit (its hole may face us)."""
+    w, h = picture[0], picture[1]
+    return lit_fraction(picture, centre_box(picture, w // 6, h // 6)) > 0.3
+
+
 def is_green(p):
     return p[1] > 120 and p[1] > p[0] + 60 and p[1] > p[2] + 60
 
@@ -232,7 +245,7 @@ def case_windowed_keys(run):
     run.focus(win)
     settle()
     first = run.shot(win, "default")
-    run.check(lit_fraction(first, centre_box(first, 40, 40)) > 0.9, "the torus fills the centre")
+    run.check(shows_torus(first), "the torus fills the centre")
     run.check(lit_fraction(first, (0, 0, 60, 60)) < 0.05, "the corner is black")
     settle()
     later = run.shot(win, "default-later")
@@ -270,6 +283,15 @@ def case_windowed_keys(run):
     base, _, still = still_shots(run, win, "light1-off")
     run.check(still, "light 1 off again: still")
 
+    # Z and M held: the coarsest strip, 3 turns of 3 steps, a twisted triangular tube.
+    run.press("z", hold=1.5)
+    run.press("m", hold=1.5)
+    settle()
+    coarse, _, still = still_shots(run, win, "coarse")
+    run.check(still, "the coarse torus is still")
+    run.check(differing_fraction(base, coarse) > 0.02, "Z and M make the strip coarse")
+    base = coarse
+
     # Toggles that return to the same picture: F (flat shading), 3 (lighting).
     for key, label in (("f", "flat"), ("3", "unlit")):
         run.press(key)
@@ -293,11 +315,11 @@ def case_windowed_keys(run):
     # W and N: a finer strip changes the torus.
     settle()
     before = run.shot(win, "before-w")
-    run.press("w", hold=0.6)
+    run.press("w")
     settle()
     after_w = run.shot(win, "after-w")
     run.check(differing_fraction(before, after_w) > 0.005, "W changes the strip")
-    run.press("n", hold=0.6)
+    run.press("n")
     settle()
     after_n = run.shot(win, "after-n")
     run.check(differing_fraction(after_w, after_n) > 0.005, "N changes the strip")
@@ -327,7 +349,7 @@ def case_fullscreen_fallback_yes(run):
     run.focus(win)
     settle()
     picture = run.shot(win, "fallback-window")
-    run.check(lit_fraction(picture, centre_box(picture, 40, 40)) > 0.9, "the torus is drawn")
+    run.check(shows_torus(picture), "the torus is drawn")
     run.press("Escape")
     code = run.exit_code()
     run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
@@ -353,7 +375,7 @@ def case_fullscreen_and_toggle(run):
     run.focus(win)
     settle()
     picture = run.shot(win, "fullscreen")
-    run.check(lit_fraction(picture, centre_box(picture, 40, 40)) > 0.9, "the torus is drawn")
+    run.check(shows_torus(picture), "the torus is drawn")
 
     run.press("F1")
     small = run.wait_for("a 640x480 window",
@@ -364,7 +386,7 @@ def case_fullscreen_and_toggle(run):
     first = run.shot(small, "toggled")
     settle()
     second = run.shot(small, "toggled-later")
-    run.check(lit_fraction(first, centre_box(first, 20, 20)) > 0.9, "the torus is drawn after F1")
+    run.check(shows_torus(first), "the torus is drawn after F1")
     run.check(differing_fraction(first, second) > 0.01, "the animation continues after F1")
 
     # Back to fullscreen: 640x480 is not a mode of this screen, so the fallback question comes.
@@ -376,7 +398,7 @@ def case_fullscreen_and_toggle(run):
     run.focus(again)
     settle()
     picture = run.shot(again, "toggled-back")
-    run.check(lit_fraction(picture, centre_box(picture, 20, 20)) > 0.9, "the torus is drawn")
+    run.check(shows_torus(picture), "the torus is drawn")
     run.press("Escape")
     code = run.exit_code()
     run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
@@ -449,6 +471,8 @@ def main():
     parser.add_argument("--shots", required=True)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
+    for name in ("exe", "data", "send_close", "shots"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
     screen, function = CASES[args.case]
 
     workdir = None
