@@ -10,6 +10,7 @@ add_executable(winapi_tests
   ${CMAKE_CURRENT_LIST_DIR}/winapi_window_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/winapi_keys_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/winapi_gl_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/winapi_seam_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/winapi_seam_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/winapi_messagebox_test.cpp)
 target_link_libraries(winapi_tests PRIVATE winapi_test_support GTest::gtest_main)
-gtest_discover_tests(winapi_tests TEST_PREFIX "winapi." PROPERTIES LABELS platform)
+gtest_discover_tests(winapi_tests TEST_PREFIX "winapi." PROPERTIES LABELS platform TIMEOUT 120)
