@@ -73,7 +73,7 @@ TEST(MessageBoxShown, AnsweredWithRealKeys)
         // Acts on the box until it is gone: a key that reaches the box before it has the
         // pointer is lost, so the action is repeated while the box stays.
         std::thread driver([&] {
-            for (int attempt = 0; attempt < 300 && !answered; ++attempt) {
+            for (int attempt = 0; attempt < 150 && !answered; ++attempt) {
                 FoundBox box;
                 if (FindShownBox(row.caption, &box)) {
                     shown = true;
@@ -81,12 +81,21 @@ TEST(MessageBoxShown, AnsweredWithRealKeys)
                     if (action == "windowkill") {
                         system(("xdotool windowkill " + box.id).c_str());
                     } else {
-                        // Without a window manager the box takes keys only under the pointer.
-                        system(("xdotool mousemove " + std::to_string(box.centreX + attempt % 7) + " " +
+                        // Without a window manager the box takes keys only under the pointer, and
+                        // only while it has the focus (which an earlier client may have left on
+                        // None by destroying its focused window).
+                        system(("xdotool windowfocus " + box.id + " mousemove " +
+                                std::to_string(box.centreX + attempt % 7) + " " +
                                 std::to_string(box.centreY) + " " + action)
                                    .c_str());
                     }
                 }
+                SDL_Delay(100);
+            }
+            // The keys never got through: close the box so the test fails instead of hanging.
+            for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
+                FoundBox box;
+                if (FindShownBox(row.caption, &box)) system(("xdotool windowkill " + box.id).c_str());
                 SDL_Delay(100);
             }
         });
@@ -94,7 +103,7 @@ TEST(MessageBoxShown, AnsweredWithRealKeys)
         answered = true;
         driver.join();
         EXPECT_TRUE(shown);
-        EXPECT_EQ(answer, row.answer);
+        EXPECT_EQ(answer, row.answer) << "the box did not take the key (it was closed instead)";
     }
     EXPECT_EQ(SeamMessageBoxes().size(), sizeof rows / sizeof rows[0]);
 }
