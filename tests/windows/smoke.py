@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""Smoke test of torus-viewer.exe under Wine: the real Windows executable on its own Xvfb
+server, its message boxes (which Wine draws as X windows) answered with real X key events,
+and its frames looked at through screenshots.
+
+Usage: smoke.py --exe PATH --data DIR --shots DIR [--wine WINE] CASE...
+Cases:
+  windowed            No to the start question: a 1024x768 window with the torus drawn and
+                      animated; F1 re-opens it (the 640x480 fullscreen mode is refused on this
+                      screen, Yes to the fallback gives a 640x480 window); Escape ends with 27.
+  fullscreen_refused  Yes to the start question on a screen that has no 1024x768 mode: the
+                      fallback question, No to it, "Program Will Now Close.", exit code 0.
+  fullscreen          Yes to the start question on a 1024x768 16-bit screen: the torus on the
+                      whole screen; F1 re-opens a 640x480 window without a question; Escape.
+WINEPREFIX must name a prepared prefix (scripts/test-windows makes one per run); the prefix's
+wineserver is restarted so that Wine binds to this test's display. Exit status 0 when every
+check of every case passed; each check is printed.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+TITLE = "Project #3: Talvoren"
+QUESTION = "Start FullScreen?"
+FALLBACK = "Vexa GL"
+TIMEOUT = 120.0  # seconds for any one thing to appear: Wine's start and llvmpipe are slow
+
+
+class Failure(Exception):
+    pass
+
+
+class Run:
+    """One case: an Xvfb server, the viewer under Wine, and the screenshots taken of it."""
+
+    def __init__(self, args, name, screen="1280x1024x24"):
+        self.args = args
+        self.name = name
+        self.failures = []
+        self.shot_count = 0
+        self.shots = os.path.join(args.shots, name)
+        shutil.rmtree(self.shots, ignore_errors=True)
+        os.makedirs(self.shots)
+        print(f"[{name}] screenshots in {self.shots}", flush=True)
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-noreset",
+             "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=f":{number}", LIBGL_ALWAYS_SOFTWARE="1",
+                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.viewer = None
+
+    def start(self):
+        # A wineserver left from an earlier run keeps the display it started with: end it, so
+        # that this prefix's desktop comes up on this test's screen.
+        self.wineserver("-k")
+        self.wineserver("-w")
+        self.viewer = subprocess.Popen([self.args.wine, self.args.exe], cwd=self.args.data,
+                                       env=self.env)
+
+    def wineserver(self, flag):
+        subprocess.run(["wineserver", flag], env=self.env, check=False)
+
+    def close(self):
+        if self.viewer and self.viewer.poll() is None:
+            self.viewer.kill()
+            self.viewer.wait()
+        self.wineserver("-k")
+        self.wineserver("-w")
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+    # X helpers -----------------------------------------------------------------------------
+
+    def x(self, *command, check=True):
+        result = subprocess.run(list(command), env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def windows(self):
+        """Viewable top-level windows as (id, name, width, height, left, top). Wine maps a
+        window's client area as the X window when no window manager runs."""
+        found = []
+        for line in self.x("xwininfo", "-root", "-children").splitlines():
+            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)": ', line)
+            if not m:
+                continue
+            info = self.x("xwininfo", "-id", m.group(1), check=False)
+            if "IsViewable" not in info:
+                continue
+            found.append((m.group(1), m.group(2),
+                          int(re.search(r"Width: (\d+)", info).group(1)),
+                          int(re.search(r"Height: (\d+)", info).group(1)),
+                          int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
+                          int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))))
+        return found
+
+    def wait_for(self, what, predicate, timeout=TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = predicate()
+            if value:
+                return value
+            if self.viewer.poll() is not None:
+                raise Failure(f"the viewer ended (code {self.viewer.returncode}) "
+                              f"while waiting for {what}")
+            time.sleep(0.25)
+        raise Failure(f"timed out waiting for {what}")
+
+    def window(self, name, other_than=None):
+        def find():
+            for w in self.windows():
+                if w[1] == name and w[0] != other_than:
+                    return w
+            return None
+        try:
+            return self.wait_for(f'a window named "{name}"', find)
+        except Failure as error:
+            seen = ", ".join(f'"{w[1]}" {w[2]}x{w[3]}' for w in self.windows()) or "none"
+            raise Failure(f"{error}; windows on the screen: {seen}")
+
+    def pointer_over(self, win):
+        _, _, width, height, left, top = win
+        self.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+
+    def answer(self, caption, key):
+        """Answers a message box: the pointer over it (there is no window manager to give it
+        the focus), then one key. The key is sent again only if the box is still there long
+        after: a second press that arrives while the box is closing would answer the next box."""
+        box = self.window(caption)
+        time.sleep(1.0)  # the box is mapped before its dialog takes keys
+        self.shot(box, caption.lower().replace(" ", "-").replace("?", ""))
+        self.pointer_over(box)
+        for _ in range(3):
+            self.x("xdotool", "key", key)
+            deadline = time.monotonic() + 20.0
+            while time.monotonic() < deadline:
+                time.sleep(0.25)
+                if all(w[0] != box[0] for w in self.windows()):
+                    print(f'[{self.name}] answered "{caption}" with {key}', flush=True)
+                    return box
+        raise Failure(f'the box "{caption}" did not take {key}')
+
+    def press(self, win, key):
+        """A key held long enough for an idle iteration of the viewer's loop to see it."""
+        self.pointer_over(win)
+        self.x("xdotool", "keydown", key)
+        time.sleep(0.2)
+        self.x("xdotool", "keyup", key)
+
+    def exit_code(self):
+        try:
+            return self.viewer.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the viewer did not end")
+
+    # Pictures ------------------------------------------------------------------------------
+
+    def shot(self, win, label):
+        """A screenshot of a window, kept as PNG; returns (width, height, rgb bytes)."""
+        _, _, width, height, left, top = win
+        self.shot_count += 1
+        path = os.path.join(self.shots, f"{self.shot_count:02d}-{label}.png")
+        self.x("import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}",
+               "+repage", path)
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                             check=True).stdout
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        return (int(m.group(1)), int(m.group(2)), ppm[m.end():])
+
+    def check(self, condition, message):
+        print(f"[{self.name}] {'ok' if condition else 'FAILED'}: {message}", flush=True)
+        if not condition:
+            self.failures.append(message)
+
+
+def torus_fraction(picture):
+    """Share of the pixels that belong to the torus: its reflection map and lighting make it
+    clearly blue, and nothing else in the scene is (black background, green and red markers)."""
+    w, h, data = picture
+    count = 0
+    for i in range(0, w * h * 3, 3):
+        r, g, b = data[i], data[i + 1], data[i + 2]
+        if b > 60 and b > r + 25 and b > g + 10:
+            count += 1
+    return count / max(1, w * h)
+
+
+def differing_fraction(a, b):
+    if a[0] != b[0] or a[1] != b[1]:
+        return 1.0
+    da, db = a[2], b[2]
+    count = sum(1 for i in range(0, len(da), 3)
+                if abs(da[i] - db[i]) + abs(da[i + 1] - db[i + 1]) + abs(da[i + 2] - db[i + 2]) > 24)
+    return count / (a[0] * a[1])
+
+
+def wait_for_torus(run, title, label, other_than=None):
+    """The viewer's window, once a frame with the torus is on it; returns (window, picture)."""
+    win = run.window(title, other_than)
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        picture = run.shot(win, label)
+        if torus_fraction(picture) > 0.03 or time.monotonic() > deadline:
+            return win, picture
+        time.sleep(1.0)
+
+
+# Cases -------------------------------------------------------------------------------------------
+
+def case_windowed(run):
+    run.start()
+    run.answer(QUESTION, "n")
+
+    first, picture = wait_for_torus(run, TITLE, "windowed")
+    run.check((first[2], first[3]) == (1024, 768),
+              f"windowed client area is 1024x768 (got {first[2]}x{first[3]})")
+    share = torus_fraction(picture)
+    run.check(share > 0.03, f"the torus covers part of the window ({share:.1%} of the pixels)")
+    time.sleep(1.0)
+    later = run.shot(first, "windowed-later")
+    moved = differing_fraction(picture, later)
+    run.check(moved > 0.002, f"frames keep coming: the picture changed ({moved:.2%} of the pixels)")
+
+    # F1 closes the window and asks for 640x480 fullscreen. This screen has no such mode, so
+    # the fallback question comes; Yes (its default button) gives a 640x480 window instead.
+    run.press(first, "F1")
+    run.answer(FALLBACK, "Return")
+    second, picture = wait_for_torus(run, TITLE, "reopened", other_than=first[0])
+    run.check(all(w[0] != first[0] for w in run.windows()), "F1 destroyed the first window")
+    run.check((second[2], second[3]) == (640, 480),
+              f"re-opened client area is 640x480 (got {second[2]}x{second[3]})")
+    share = torus_fraction(picture)
+    run.check(share > 0.03, f"the torus is drawn in the new context ({share:.1%} of the pixels)")
+
+    run.press(second, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+
+
+def case_fullscreen_refused(run):
+    run.start()
+    run.answer(QUESTION, "Return")  # Yes is the default button
+    run.answer(FALLBACK, "n")
+    run.answer("ERROR", "Return")
+    run.check(not any(w[1] == TITLE for w in run.windows()), "no viewer window was opened")
+    code = run.exit_code()
+    run.check(code == 0, f"refusing the fallback ends the program with exit code 0 (got {code})")
+
+
+def case_fullscreen(run):
+    # The screen is 1024x768 at 16 bits, so the mode asked for at start is there to be had.
+    run.start()
+    run.answer(QUESTION, "Return")  # Yes is the default button
+    first, picture = wait_for_torus(run, TITLE, "fullscreen")
+    run.check((first[2], first[3], first[4], first[5]) == (1024, 768, 0, 0),
+              f"fullscreen window covers the screen at (0, 0) (got {first[2]}x{first[3]} "
+              f"at ({first[4]}, {first[5]}))")
+    share = torus_fraction(picture)
+    run.check(share > 0.03, f"the torus is drawn fullscreen ({share:.1%} of the pixels)")
+
+    # F1 from fullscreen re-opens windowed at 640x480: no mode change, no question.
+    run.press(first, "F1")
+    second, picture = wait_for_torus(run, TITLE, "windowed", other_than=first[0])
+    run.check((second[2], second[3]) == (640, 480),
+              f"windowed client area after F1 is 640x480 (got {second[2]}x{second[3]})")
+    run.check(not any(w[1] == FALLBACK for w in run.windows()), "no fallback question")
+    share = torus_fraction(picture)
+    run.check(share > 0.03, f"the torus is drawn in the new context ({share:.1%} of the pixels)")
+
+    run.press(second, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+
+
+CASES = {
+    "windowed": (case_windowed, "1280x1024x24"),
+    "fullscreen_refused": (case_fullscreen_refused, "1280x1024x24"),
+    "fullscreen": (case_fullscreen, "1024x768x16"),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("--wine", default=shutil.which("wine") or "wine64")
+    parser.add_argument("cases", nargs="+", choices=sorted(CASES))
+    args = parser.parse_args()
+    if not os.environ.get("WINEPREFIX"):
+        sys.exit("smoke.py: set WINEPREFIX to a prepared Wine prefix (wineboot -i)")
+    args.exe = os.path.abspath(args.exe)
+
+    failed = []
+    for name in args.cases:
+        case, screen = CASES[name]
+        run = Run(args, name, screen)
+        try:
+            case(run)
+        except (Failure, subprocess.CalledProcessError, OSError) as error:
+            run.failures.append(str(error))
+            print(f"[{name}] FAILED: {error}", flush=True)
+        finally:
+            run.close()
+        if run.failures:
+            failed.append(name)
+    passed = len(args.cases) - len(failed)
+    print(f"smoke: {passed} passed, {len(failed)} failed", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
