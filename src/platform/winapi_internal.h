@@ -74,6 +74,8 @@ int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Window table.
 PlatformWindow* LookUpWindow(HWND window);
 PlatformWindow* LookUpWindowBySdlId(Uint32 sdlWindowId);
+// The only window the layer holds, or null when it holds none or several.
+PlatformWindow* SoleWindow();
 int LiveWindowCount();
 int RegisteredClassCount();
 // Calls the window procedure directly, as a sent message.

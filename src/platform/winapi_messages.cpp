@@ -39,7 +39,11 @@ constexpr LPARAM kKeyReleased = LPARAM(1) << 31;
 void TranslateKey(const SDL_KeyboardEvent& key)
 {
     using namespace winapi_detail;
-    PlatformWindow* window = LookUpWindowBySdlId(key.windowID);
+    // SDL reports keys without a window while none of ours has the keyboard focus, e.g. keys
+    // sent to a minimised window. On Windows a minimised window still takes the keys meant
+    // for it, so they go to our window, when there is just one.
+    PlatformWindow* window =
+        key.windowID != 0 ? LookUpWindowBySdlId(key.windowID) : SoleWindow();
     if (window == nullptr) return;
     int virtualKey = VirtualKeyFor(key.keysym);
     if (virtualKey == kNoVirtualKey) return;

@@ -99,6 +99,11 @@ PlatformWindow* LookUpWindowBySdlId(Uint32 sdlWindowId)
     return nullptr;
 }
 
+PlatformWindow* SoleWindow()
+{
+    return windows.size() == 1 ? windows.front() : nullptr;
+}
+
 PlatformDeviceContext* LookUpDeviceContext(HDC deviceContext)
 {
     if (deviceContext == nullptr) return nullptr;
