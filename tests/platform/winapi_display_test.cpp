@@ -3,6 +3,8 @@
 // still ends by its signal after the layer's restore handler has run.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -106,7 +108,13 @@ TEST_F(ExactScreen, PopupAfterTheModeChangeCoversTheScreen)
 TEST(ExactScreenSignals, ProcessStillEndsByItsSignal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps SIGSEGV for its own crash report, which then ends the process.
+    const std::vector<int> signalNumbers = {SIGINT, SIGTERM, SIGHUP, SIGABRT};
+#else
+    const std::vector<int> signalNumbers = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT};
+#endif
+    for (int signalNumber : signalNumbers) {
         EXPECT_EXIT(DieInFullscreen(signalNumber), testing::KilledBySignal(signalNumber), "") << signalNumber;
     }
 }

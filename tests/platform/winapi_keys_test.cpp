@@ -91,7 +91,8 @@ TEST(KeyTable, EachKeyAppearsOnceAndOutOfRangeScancodesHaveNoCode)
         }
     }
     SDL_Keysym key = {};
-    for (int scancode : {-1, int(SDL_NUM_SCANCODES), 600, 100000}) {
+    // Past the table's end, but within what the scancode type can hold.
+    for (int scancode : {int(SDL_NUM_SCANCODES), 600, 1023}) {
         key.scancode = SDL_Scancode(scancode);
         key.sym = SDLK_UNKNOWN;
         EXPECT_EQ(winapi_detail::VirtualKeyFor(key), winapi_detail::kNoVirtualKey) << scancode;
