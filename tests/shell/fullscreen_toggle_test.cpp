@@ -13,29 +13,13 @@
 #include "platform/platform_seam.h"
 #include "scene/scene.h"
 #include "shell/render_window.h"
+#include "shell_test.h"
 
 using namespace viewer;
 
 namespace {
 
-class FullscreenToggle : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetViewerState();
-        SeamReset();
-        SeamAnswerAllBoxes(true);
-        ASSERT_EQ(chdir(VIEWER_DATA_DIR), 0);
-    }
-    void TearDown() override
-    {
-        SeamReset();
-        SeamAnswerAllBoxes(true);
-        if (windowHandle != nullptr || SeamRegisteredClasses() > 0) CloseRenderWindow();
-        SeamAnswerAllBoxes(false);
-        SeamReset();
-    }
-};
+using FullscreenToggle = ShellTest;
 
 // Counts the primitives that a display list draws, through GL's feedback mode, with a
 // projection that keeps the whole torus inside the view.

@@ -12,6 +12,7 @@
 #include "controls/viewer_state.h"
 #include "platform/platform_seam.h"
 #include "shell/render_window.h"
+#include "shell_test.h"
 
 using namespace viewer;
 
@@ -21,28 +22,8 @@ const char* const kTitle = "Project #3: Talvoren";
 const UINT kErrorBox = MB_OK | MB_ICONEXCLAMATION;
 const UINT kShutdownBox = MB_OK | MB_ICONINFORMATION;
 
-class RenderWindow : public ::testing::Test {
+class RenderWindow : public ShellTest {
 protected:
-    void SetUp() override
-    {
-        ResetViewerState();
-        SeamReset();
-        SeamAnswerAllBoxes(true);
-        ASSERT_EQ(chdir(VIEWER_DATA_DIR), 0) << "the pictures are read from the working directory";
-    }
-    void TearDown() override
-    {
-        // Whatever a case left behind is released for real before the next one.
-        SeamReset();
-        SeamAnswerAllBoxes(true);
-        if (windowHandle != nullptr || SeamRegisteredClasses() > 0) {
-            fullscreen = false;
-            CloseRenderWindow();
-        }
-        SeamAnswerAllBoxes(false);
-        SeamReset();
-    }
-
     static std::vector<std::string> Boxes()
     {
         std::vector<std::string> texts;

@@ -7,27 +7,19 @@
 #include "controls/viewer_state.h"
 #include "platform/platform_seam.h"
 #include "shell/render_window.h"
+#include "shell_test.h"
 
 using namespace viewer;
 
 namespace {
 
-class WindowProc : public ::testing::Test {
+class WindowProc : public ShellTest {
 protected:
     void SetUp() override
     {
-        ResetViewerState();
-        SeamReset();
-        SeamAnswerAllBoxes(true);
-        ASSERT_EQ(chdir(VIEWER_DATA_DIR), 0);
+        ShellTest::SetUp();
         ASSERT_TRUE(OpenRenderWindow("Project #3: Talvoren", 1024, 768, 16, false));
         DrainMessages();
-    }
-    void TearDown() override
-    {
-        CloseRenderWindow();
-        SeamAnswerAllBoxes(false);
-        SeamReset();
     }
 
     // Handles whatever the window has queued; returns the quit message's code, or -1.
