@@ -1,58 +1,84 @@
 #include "support/gl_test_context.h"
 
-#include <SDL.h>
-
 #include <cstdio>
+#include <cstring>
 
 #include "controls/viewer_state.h"
+#include "platform/winapi.h"
 
-static SDL_Window* testWindow = nullptr;
-static SDL_GLContext testContext = nullptr;
+static const char* const kTestClass = "GlTestWindow";
+static HWND testWindow = nullptr;
+static HDC testDeviceContext = nullptr;
+static HGLRC testRenderContext = nullptr;
+
+static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wordParam, LPARAM longParam)
+{
+    return DefWindowProcA(window, message, wordParam, longParam);
+}
+
+static bool Fail(const char* what)
+{
+    std::fprintf(stderr, "GL test context: %s (is there an X display?)\n", what);
+    DestroyTestGlContext();
+    return false;
+}
 
 bool CreateTestGlContext(int width, int height)
 {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "no X display for the GL test context: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    testWindow = SDL_CreateWindow("gl test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (testWindow == nullptr) {
-        std::fprintf(stderr, "cannot create the GL test window: %s\n", SDL_GetError());
-        return false;
-    }
-    testContext = SDL_GL_CreateContext(testWindow);
-    if (testContext == nullptr) {
-        std::fprintf(stderr, "cannot create the GL test context: %s\n", SDL_GetError());
-        SDL_DestroyWindow(testWindow);
-        testWindow = nullptr;
-        return false;
-    }
-    SDL_GL_MakeCurrent(testWindow, testContext);
+    WNDCLASSA wc;
+    std::memset(&wc, 0, sizeof(wc));
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = TestWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kTestClass;
+    if (!RegisterClassA(&wc)) return Fail("cannot register the window class");
+
+    // Created hidden and never shown: the back buffer is drawn into and read back.
+    testWindow = CreateWindowExA(0, kTestClass, "gl test", WS_POPUP, 0, 0, width, height, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+    if (testWindow == nullptr) return Fail("cannot create the window");
+    testDeviceContext = GetDC(testWindow);
+    if (testDeviceContext == nullptr) return Fail("no device context");
+
+    PIXELFORMATDESCRIPTOR request;
+    std::memset(&request, 0, sizeof(request));
+    request.nSize = sizeof(request);
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = 24;
+    request.cDepthBits = 16;
+    request.iLayerType = PFD_MAIN_PLANE;
+    int format = ChoosePixelFormat(testDeviceContext, &request);
+    if (format == 0 || !SetPixelFormat(testDeviceContext, format, &request))
+        return Fail("no double-buffered RGBA pixel format with depth");
+    testRenderContext = wglCreateContext(testDeviceContext);
+    if (testRenderContext == nullptr) return Fail("cannot create the GL context");
+    if (!wglMakeCurrent(testDeviceContext, testRenderContext)) return Fail("cannot make it current");
     return true;
 }
 
 void DestroyTestGlContext()
 {
-    if (testContext != nullptr) {
-        SDL_GL_MakeCurrent(testWindow, nullptr);
-        SDL_GL_DeleteContext(testContext);
-        testContext = nullptr;
+    if (testRenderContext != nullptr) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(testRenderContext);
+        testRenderContext = nullptr;
+    }
+    if (testDeviceContext != nullptr) {
+        ReleaseDC(testWindow, testDeviceContext);
+        testDeviceContext = nullptr;
     }
     if (testWindow != nullptr) {
-        SDL_DestroyWindow(testWindow);
+        DestroyWindow(testWindow);
         testWindow = nullptr;
     }
+    UnregisterClassA(kTestClass, GetModuleHandleA(nullptr));
 }
 
 void SwapTestGlBuffers()
 {
-    if (testWindow != nullptr) SDL_GL_SwapWindow(testWindow);
+    if (testDeviceContext != nullptr) SwapBuffers(testDeviceContext);
 }
 
 void GlTest::SetUp()

@@ -1,5 +1,6 @@
-// A current Mesa GL context for tests: a hidden SDL2 window on the X display (Xvfb in the test
-// command) with a double-buffered RGBA visual and a depth buffer, as the viewer's window has.
+// A current Mesa GL context for tests: a hidden window of the program's own platform layer on the
+// X display (Xvfb in the test command), with the pixel format the viewer asks for:
+// double-buffered RGBA with a depth buffer.
 #pragma once
 
 #include <gtest/gtest.h>
