@@ -8,114 +8,38 @@ when every check passed.
 """
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xsession import Failure, Session, differing_fraction  # noqa: E402  (tests/xsession.py)
+
 TITLE = "Project #3: Talvoren"
 TIMEOUT = 60.0  # seconds to wait for any one thing to appear; llvmpipe can be slow
 
 
-class Failure(Exception):
-    pass
-
-
-class Run:
+class Run(Session):
     """One case: an Xvfb server, the viewer process and the screenshots taken of it."""
 
     def __init__(self, args, screen, name, workdir=None):
-        self.args = args
-        self.name = name
-        self.shots = os.path.join(args.shots, name)
-        shutil.rmtree(self.shots, ignore_errors=True)
-        os.makedirs(self.shots)
-        print(f"[{name}] screenshots in {self.shots}", flush=True)
-        self.shot_count = 0
-        self.failures = []
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen}x24", "-noreset",
-             "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=f":{number}", LIBGL_ALWAYS_SOFTWARE="1")
+        super().__init__(name, args.shots, f"{screen}x24", timeout=TIMEOUT, poll=0.2)
         self.env.pop("SDL_VIDEODRIVER", None)
+        self.args = args
         self.workdir = workdir or args.data
-        self.viewer = None
 
     def start(self):
         self.viewer = subprocess.Popen([self.args.exe], cwd=self.workdir, env=self.env)
 
-    def close(self):
-        if self.viewer and self.viewer.poll() is None:
-            self.viewer.kill()
-            self.viewer.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
-
-    # X helpers -----------------------------------------------------------------------------
-
-    def x(self, *command, check=True):
-        result = subprocess.run(list(command), env=self.env, capture_output=True, text=True)
-        if check and result.returncode != 0:
-            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
-        return result.stdout
-
-    def windows(self):
-        """Top-level windows as (id, name, width, height, x, y), viewable ones only."""
-        found = []
-        for line in self.x("xwininfo", "-root", "-children").splitlines():
-            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)": .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
-            if not m:
-                continue
-            wid = m.group(1)
-            info = self.x("xwininfo", "-id", wid, check=False)
-            if "IsViewable" not in info:
-                continue
-            width = int(re.search(r"Width: (\d+)", info).group(1))
-            height = int(re.search(r"Height: (\d+)", info).group(1))
-            left = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-            top = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-            found.append((wid, m.group(2), width, height, left, top))
-        return found
-
-    def wait_for(self, what, predicate, timeout=TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            value = predicate()
-            if value:
-                return value
-            if self.viewer and self.viewer.poll() is not None:
-                value = predicate()
-                if value:
-                    return value
-                raise Failure(f"the viewer ended (code {self.viewer.returncode}) "
-                              f"while waiting for {what}")
-            time.sleep(0.2)
-        raise Failure(f"timed out waiting for {what}")
-
-    def window(self, name, timeout=TIMEOUT):
-        def find():
-            for w in self.windows():
-                if w[1] == name:
-                    return w
-            return None
-        return self.wait_for(f'a window named "{name}"', find, timeout)
-
     def answer(self, caption, key):
         """Answers a question box: the pointer over it (it takes keys only then), then a key."""
         box = self.window(caption)
-        wid, _, width, height, left, top = box
-        self.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+        self.pointer_over(box)
         # Without a window manager nobody gives a new box the focus when the window that had it
         # is gone: do what a window manager would.
-        self.x("xdotool", "windowfocus", wid, check=False)
+        self.x("xdotool", "windowfocus", box[0], check=False)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             self.x("xdotool", "key", key)
@@ -138,35 +62,8 @@ class Run:
     def focus(self, win):
         """The pointer over the window and the keyboard focus on it, as a window manager gives
         a window that is mapped again."""
-        wid, _, width, height, left, top = win
-        self.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
-        self.x("xdotool", "windowfocus", wid, check=False)
-
-    def exit_code(self, timeout=TIMEOUT):
-        try:
-            return self.viewer.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the viewer did not end")
-
-    # Pictures ------------------------------------------------------------------------------
-
-    def shot(self, win, label):
-        """A screenshot of the window's client area, kept as PNG; returns (w, h, rgb bytes)."""
-        wid, _, width, height, left, top = win
-        self.shot_count += 1
-        path = os.path.join(self.shots, f"{self.shot_count:02d}-{label}.png")
-        self.x("import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}",
-               "+repage", path)
-        ppm = subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True).stdout
-        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-        w, h = int(m.group(1)), int(m.group(2))
-        return (w, h, ppm[m.end():])
-
-    def check(self, condition, message):
-        status = "ok" if condition else "FAILED"
-        print(f"[{self.name}] {status}: {message}", flush=True)
-        if not condition:
-            self.failures.append(message)
+        self.pointer_over(win)
+        self.x("xdotool", "windowfocus", win[0], check=False)
 
 
 # Picture measures (pure Python over raw RGB) ---------------------------------------------------
@@ -188,15 +85,6 @@ def lit_fraction(picture, box):
 def mean_level(picture, box):
     pixels = list(region(picture, *box))
     return sum(sum(p) for p in pixels) / (3 * max(1, len(pixels)))
-
-
-def differing_fraction(a, b):
-    if a[0] != b[0] or a[1] != b[1]:
-        return 1.0
-    da, db = a[2], b[2]
-    count = sum(1 for i in range(0, len(da), 3)
-                if abs(da[i] - db[i]) + abs(da[i + 1] - db[i + 1]) + abs(da[i + 2] - db[i + 2]) > 24)
-    return count / (a[0] * a[1])
 
 
 def count_colour(picture, test):
@@ -234,6 +122,17 @@ def still_shots(run, win, label):
     return first, second, differing_fraction(first, second) < 0.002
 
 
+def marker_pixels(run, win, label, is_colour):
+    """The most pixels of a light's marker colour in four screenshots 0.4 s apart: the marker
+    orbits the torus and may be hidden behind it in any one frame."""
+    most = 0
+    for i in range(4):
+        picture = run.shot(win, f"{label}-{i}")
+        most = max(most, count_colour(picture, is_colour))
+        time.sleep(0.4)
+    return most
+
+
 # Cases ---------------------------------------------------------------------------------------
 
 def case_windowed_keys(run):
@@ -260,11 +159,7 @@ def case_windowed_keys(run):
 
     # 1 brings the green light back: its marker moves, the picture moves; 1 again stops it.
     run.press("1")
-    green = 0
-    for i in range(4):
-        picture = run.shot(win, f"light0-{i}")
-        green = max(green, count_colour(picture, is_green))
-        time.sleep(0.4)
+    green = marker_pixels(run, win, "light0", is_green)
     run.check(green > 30, f"light 0 on: a green marker ({green} green pixels)")
     _, _, still = still_shots(run, win, "light0-on")
     run.check(not still, "light 0 on: the picture moves")
@@ -273,11 +168,7 @@ def case_windowed_keys(run):
     run.check(still, "light 0 off again: still")
 
     run.press("2")
-    red = 0
-    for i in range(4):
-        picture = run.shot(win, f"light1-{i}")
-        red = max(red, count_colour(picture, is_red))
-        time.sleep(0.4)
+    red = marker_pixels(run, win, "light1", is_red)
     run.check(red > 30, f"light 1 on: a red marker ({red} red pixels)")
     run.press("2")
     base, _, still = still_shots(run, win, "light1-off")

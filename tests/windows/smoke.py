@@ -18,11 +18,13 @@ check of every case passed; each check is printed.
 """
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xsession import Failure, Session, differing_fraction  # noqa: E402  (tests/xsession.py)
 
 TITLE = "Project #3: Talvoren"
 QUESTION = "Start FullScreen?"
@@ -30,34 +32,13 @@ FALLBACK = "Vexa GL"
 TIMEOUT = 120.0  # seconds for any one thing to appear: Wine's start and llvmpipe are slow
 
 
-class Failure(Exception):
-    pass
-
-
-class Run:
+class Run(Session):
     """One case: an Xvfb server, the viewer under Wine, and the screenshots taken of it."""
 
     def __init__(self, args, name, screen="1280x1024x24"):
+        super().__init__(name, args.shots, screen, timeout=TIMEOUT, poll=0.25,
+                         env={"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
         self.args = args
-        self.name = name
-        self.failures = []
-        self.shot_count = 0
-        self.shots = os.path.join(args.shots, name)
-        shutil.rmtree(self.shots, ignore_errors=True)
-        os.makedirs(self.shots)
-        print(f"[{name}] screenshots in {self.shots}", flush=True)
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-noreset",
-             "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=f":{number}", LIBGL_ALWAYS_SOFTWARE="1",
-                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        self.viewer = None
 
     def start(self):
         # A wineserver left from an earlier run keeps the display it started with: end it, so
@@ -71,67 +52,10 @@ class Run:
         subprocess.run(["wineserver", flag], env=self.env, check=False)
 
     def close(self):
-        if self.viewer and self.viewer.poll() is None:
-            self.viewer.kill()
-            self.viewer.wait()
+        self.stop_viewer()
         self.wineserver("-k")
         self.wineserver("-w")
-        self.xvfb.terminate()
-        self.xvfb.wait()
-
-    # X helpers -----------------------------------------------------------------------------
-
-    def x(self, *command, check=True):
-        result = subprocess.run(list(command), env=self.env, capture_output=True, text=True)
-        if check and result.returncode != 0:
-            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
-        return result.stdout
-
-    def windows(self):
-        """Viewable top-level windows as (id, name, width, height, left, top). Wine maps a
-        window's client area as the X window when no window manager runs."""
-        found = []
-        for line in self.x("xwininfo", "-root", "-children").splitlines():
-            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)": ', line)
-            if not m:
-                continue
-            info = self.x("xwininfo", "-id", m.group(1), check=False)
-            if "IsViewable" not in info:
-                continue
-            found.append((m.group(1), m.group(2),
-                          int(re.search(r"Width: (\d+)", info).group(1)),
-                          int(re.search(r"Height: (\d+)", info).group(1)),
-                          int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
-                          int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))))
-        return found
-
-    def wait_for(self, what, predicate, timeout=TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            value = predicate()
-            if value:
-                return value
-            if self.viewer.poll() is not None:
-                raise Failure(f"the viewer ended (code {self.viewer.returncode}) "
-                              f"while waiting for {what}")
-            time.sleep(0.25)
-        raise Failure(f"timed out waiting for {what}")
-
-    def window(self, name, other_than=None):
-        def find():
-            for w in self.windows():
-                if w[1] == name and w[0] != other_than:
-                    return w
-            return None
-        try:
-            return self.wait_for(f'a window named "{name}"', find)
-        except Failure as error:
-            seen = ", ".join(f'"{w[1]}" {w[2]}x{w[3]}' for w in self.windows()) or "none"
-            raise Failure(f"{error}; windows on the screen: {seen}")
-
-    def pointer_over(self, win):
-        _, _, width, height, left, top = win
-        self.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+        self.stop_display()
 
     def answer(self, caption, key):
         """Answers a message box: the pointer over it (there is no window manager to give it
@@ -158,31 +82,6 @@ class Run:
         time.sleep(0.2)
         self.x("xdotool", "keyup", key)
 
-    def exit_code(self):
-        try:
-            return self.viewer.wait(TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure("the viewer did not end")
-
-    # Pictures ------------------------------------------------------------------------------
-
-    def shot(self, win, label):
-        """A screenshot of a window, kept as PNG; returns (width, height, rgb bytes)."""
-        _, _, width, height, left, top = win
-        self.shot_count += 1
-        path = os.path.join(self.shots, f"{self.shot_count:02d}-{label}.png")
-        self.x("import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}",
-               "+repage", path)
-        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
-                             check=True).stdout
-        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-        return (int(m.group(1)), int(m.group(2)), ppm[m.end():])
-
-    def check(self, condition, message):
-        print(f"[{self.name}] {'ok' if condition else 'FAILED'}: {message}", flush=True)
-        if not condition:
-            self.failures.append(message)
-
 
 def torus_fraction(picture):
     """Share of the pixels that belong to the torus: its reflection map and lighting make it
@@ -194,15 +93,6 @@ def torus_fraction(picture):
         if b > 60 and b > r + 25 and b > g + 10:
             count += 1
     return count / max(1, w * h)
-
-
-def differing_fraction(a, b):
-    if a[0] != b[0] or a[1] != b[1]:
-        return 1.0
-    da, db = a[2], b[2]
-    count = sum(1 for i in range(0, len(da), 3)
-                if abs(da[i] - db[i]) + abs(da[i + 1] - db[i + 1]) + abs(da[i + 2] - db[i + 2]) > 24)
-    return count / (a[0] * a[1])
 
 
 def wait_for_torus(run, title, label, other_than=None):

@@ -1,0 +1,171 @@
+"""What the end-to-end drivers of the viewer share: a private Xvfb server, X tools run on it,
+the viewable top-level windows read from xwininfo, waiting for something to appear, and
+screenshots turned into raw RGB to measure.
+
+tests/e2e/e2e.py drives the Linux executable and tests/windows/smoke.py the Windows one under
+Wine; each subclasses Session with how it starts the viewer and how it answers its boxes and
+presses keys. Needs Xvfb, xwininfo, xdotool and ImageMagick (import, convert) on PATH.
+"""
+import os
+import re
+import shutil
+import subprocess
+import time
+
+
+class Failure(Exception):
+    """A step of a case could not be done; the case stops and counts as failed."""
+
+
+class Session:
+    """One case: an Xvfb server of its own, the viewer process (started by the subclass into
+    self.viewer) and the screenshots taken of it, kept in SHOTS/NAME.
+
+    timeout is how long, in seconds, to wait for any one thing to appear; poll is the pause
+    between two looks. env adds variables to the environment the X tools and the viewer get.
+    """
+
+    def __init__(self, name, shots, screen, timeout, poll, env=None):
+        self.name = name
+        self.timeout = timeout
+        self.poll = poll
+        self.failures = []
+        self.shot_count = 0
+        self.shots = os.path.join(shots, name)
+        shutil.rmtree(self.shots, ignore_errors=True)
+        os.makedirs(self.shots)
+        print(f"[{name}] screenshots in {self.shots}", flush=True)
+        # Xvfb picks a free display number itself and writes it to the pipe once it listens:
+        # no guessing of numbers, no race with other servers on the machine.
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-noreset",
+             "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=f":{number}", LIBGL_ALWAYS_SOFTWARE="1",
+                        **(env or {}))
+        self.viewer = None
+
+    def stop_viewer(self):
+        """Kills the viewer if it still runs (a case that failed half-way leaves it running)."""
+        if self.viewer and self.viewer.poll() is None:
+            self.viewer.kill()
+            self.viewer.wait()
+
+    def stop_display(self):
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+    def close(self):
+        self.stop_viewer()
+        self.stop_display()
+
+    # X helpers -----------------------------------------------------------------------------
+
+    def x(self, *command, check=True):
+        """Runs an X tool on this session's display and returns its output; unless check is
+        False, a tool that fails makes the step fail."""
+        result = subprocess.run(list(command), env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def windows(self):
+        """Viewable named top-level windows as (id, name, width, height, left, top). Without a
+        window manager these are the program's own windows, without frames; Wine too maps a
+        window's client area as the X window then."""
+        found = []
+        for line in self.x("xwininfo", "-root", "-children").splitlines():
+            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)": ', line)
+            if not m:
+                continue
+            info = self.x("xwininfo", "-id", m.group(1), check=False)
+            if "IsViewable" not in info:
+                continue
+            found.append((m.group(1), m.group(2),
+                          int(re.search(r"Width: (\d+)", info).group(1)),
+                          int(re.search(r"Height: (\d+)", info).group(1)),
+                          int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
+                          int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))))
+        return found
+
+    def wait_for(self, what, predicate, timeout=None):
+        """Looks at predicate() until it gives something true, and returns that. Fails after
+        the timeout, or early when the viewer has ended (one last look first, as the thing may
+        have come just before the end)."""
+        deadline = time.monotonic() + (timeout or self.timeout)
+        while time.monotonic() < deadline:
+            value = predicate()
+            if value:
+                return value
+            if self.viewer and self.viewer.poll() is not None:
+                value = predicate()
+                if value:
+                    return value
+                raise Failure(f"the viewer ended (code {self.viewer.returncode}) "
+                              f"while waiting for {what}")
+            time.sleep(self.poll)
+        raise Failure(f"timed out waiting for {what}")
+
+    def window(self, name, other_than=None):
+        """Waits for a viewable window of that name (other than the window id other_than);
+        when none comes, the failure lists the windows that are there."""
+        def find():
+            for w in self.windows():
+                if w[1] == name and w[0] != other_than:
+                    return w
+            return None
+        try:
+            return self.wait_for(f'a window named "{name}"', find)
+        except Failure as error:
+            seen = ", ".join(f'"{w[1]}" {w[2]}x{w[3]}' for w in self.windows()) or "none"
+            raise Failure(f"{error}; windows on the screen: {seen}")
+
+    def pointer_over(self, win):
+        """The pointer to the middle of the window: without a window manager, a window takes
+        keys only with the pointer over it (or the focus given to it)."""
+        _, _, width, height, left, top = win
+        self.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+
+    def exit_code(self, timeout=None):
+        """The viewer's exit code, once it has ended; fails if it does not end in time."""
+        try:
+            return self.viewer.wait(timeout or self.timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the viewer did not end")
+
+    # Pictures ------------------------------------------------------------------------------
+
+    def shot(self, win, label):
+        """A screenshot of the window, kept as NN-LABEL.png; returns (width, height, rgb bytes)
+        with 8 bits a channel, whatever the depth of the screen."""
+        _, _, width, height, left, top = win
+        self.shot_count += 1
+        path = os.path.join(self.shots, f"{self.shot_count:02d}-{label}.png")
+        self.x("import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}",
+               "+repage", path)
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                             check=True).stdout
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        return (int(m.group(1)), int(m.group(2)), ppm[m.end():])
+
+    def check(self, condition, message):
+        """Prints the check as ok or FAILED and remembers a failed one; the case goes on."""
+        print(f"[{self.name}] {'ok' if condition else 'FAILED'}: {message}", flush=True)
+        if not condition:
+            self.failures.append(message)
+
+
+def differing_fraction(a, b):
+    """Share of the pixels that differ between two screenshots (summed channel difference
+    above 24); 1.0 when their sizes differ."""
+    if a[0] != b[0] or a[1] != b[1]:
+        return 1.0
+    da, db = a[2], b[2]
+    count = sum(1 for i in range(0, len(da), 3)
+                if abs(da[i] - db[i]) + abs(da[i + 1] - db[i + 1]) + abs(da[i + 2] - db[i + 2]) > 24)
+    return count / (a[0] * a[1])
