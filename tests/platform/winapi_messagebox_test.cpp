@@ -2,10 +2,12 @@
 // without an answer; and with no display at all.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <regex>
-#include <thread>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "winapi_test_support.h"
 
@@ -49,6 +51,46 @@ bool FindShownBox(const std::string& caption, FoundBox* box)
     return RunCommand("xwininfo -id " + box->id).find("IsViewable") != std::string::npos;
 }
 
+constexpr int kBoxTookTheAction = 0;
+constexpr int kBoxNeverShown = 3;
+constexpr int kBoxClosedInstead = 4;
+
+// Acts on the box with that caption until it is gone; runs in the driver process. A key that
+// reaches the box before it has the pointer is lost, so the action is repeated while the box
+// stays. If the keys never get through, the box is closed, so that the test fails instead of
+// hanging.
+int DriveBox(const std::string& caption, const std::string& action)
+{
+    bool shown = false;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        FoundBox box;
+        if (!FindShownBox(caption, &box)) {
+            if (shown) return kBoxTookTheAction;
+        } else {
+            shown = true;
+            if (action == "windowkill") {
+                system(("xdotool windowkill " + box.id).c_str());
+            } else {
+                // Without a window manager the box takes keys only under the pointer, and only
+                // while it has the focus (which an earlier client may have left on None by
+                // destroying its focused window).
+                system(("xdotool windowfocus " + box.id + " mousemove " +
+                        std::to_string(box.centreX + attempt % 7) + " " +
+                        std::to_string(box.centreY) + " " + action)
+                           .c_str());
+            }
+        }
+        usleep(100 * 1000);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FoundBox box;
+        if (!FindShownBox(caption, &box)) return shown ? kBoxClosedInstead : kBoxNeverShown;
+        system(("xdotool windowkill " + box.id).c_str());
+        usleep(100 * 1000);
+    }
+    return kBoxClosedInstead;
+}
+
 TEST(MessageBoxShown, AnsweredWithRealKeys)
 {
     SeamReset();
@@ -68,42 +110,19 @@ TEST(MessageBoxShown, AnsweredWithRealKeys)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.caption);
-        std::atomic<bool> answered(false);
-        std::atomic<bool> shown(false);
-        // Acts on the box until it is gone: a key that reaches the box before it has the
-        // pointer is lost, so the action is repeated while the box stays.
-        std::thread driver([&] {
-            for (int attempt = 0; attempt < 150 && !answered; ++attempt) {
-                FoundBox box;
-                if (FindShownBox(row.caption, &box)) {
-                    shown = true;
-                    std::string action = row.action;
-                    if (action == "windowkill") {
-                        system(("xdotool windowkill " + box.id).c_str());
-                    } else {
-                        // Without a window manager the box takes keys only under the pointer, and
-                        // only while it has the focus (which an earlier client may have left on
-                        // None by destroying its focused window).
-                        system(("xdotool windowfocus " + box.id + " mousemove " +
-                                std::to_string(box.centreX + attempt % 7) + " " +
-                                std::to_string(box.centreY) + " " + action)
-                                   .c_str());
-                    }
-                }
-                SDL_Delay(100);
-            }
-            // The keys never got through: close the box so the test fails instead of hanging.
-            for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
-                FoundBox box;
-                if (FindShownBox(row.caption, &box)) system(("xdotool windowkill " + box.id).c_str());
-                SDL_Delay(100);
-            }
-        });
+        // The box is driven from another process, not a thread: SDL shows its box in a forked
+        // child, and a fork taken while a second thread holds an allocator or Xlib lock can
+        // leave that child stuck for good.
+        pid_t driver = fork();
+        ASSERT_NE(driver, -1);
+        if (driver == 0) _exit(DriveBox(row.caption, row.action));
         int answer = MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", row.caption, row.type);
-        answered = true;
-        driver.join();
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(answer, row.answer) << "the box did not take the key (it was closed instead)";
+        int status = 0;
+        waitpid(driver, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), kBoxNeverShown) << "the box did not appear";
+        EXPECT_EQ(WEXITSTATUS(status), kBoxTookTheAction) << "the keys never got through; it was closed";
+        EXPECT_EQ(answer, row.answer);
     }
     EXPECT_EQ(SeamMessageBoxes().size(), sizeof rows / sizeof rows[0]);
 }
