@@ -8,6 +8,19 @@
 
 namespace viewer {
 
+// A point of one edge of the strip at the ring angle whose sine and cosine are given, and its
+// normal: the point minus the centre of the tube at that ring angle.
+static void PlaceEdgePoint(double majorRadius, double rho, double y, double sinRing,
+                           double cosRing, double point[3], double normal[3])
+{
+    point[0] = rho * sinRing;
+    point[1] = y;
+    point[2] = rho * cosRing;
+    normal[0] = point[0] - majorRadius * sinRing;
+    normal[1] = point[1] - 0.0;
+    normal[2] = point[2] - majorRadius * cosRing;
+}
+
 void GenerateSpiralTorusSteps(double majorRadius, double minorRadius, double turns,
                               double segmentsPerTurn, std::vector<TorusStep>& steps)
 {
@@ -41,20 +54,8 @@ void GenerateSpiralTorusSteps(double majorRadius, double minorRadius, double tur
         const double y = minorRadius * sinA;
 
         TorusStep step;
-        step.vertex[0] = rho * sinB;
-        step.vertex[1] = y;
-        step.vertex[2] = rho * cosB;
-        step.normal[0] = step.vertex[0] - majorRadius * sinB;
-        step.normal[1] = step.vertex[1] - 0.0;
-        step.normal[2] = step.vertex[2] - majorRadius * cosB;
-
-        step.trailingVertex[0] = rho * sinBw;
-        step.trailingVertex[1] = y;
-        step.trailingVertex[2] = rho * cosBw;
-        step.trailingNormal[0] = step.trailingVertex[0] - majorRadius * sinBw;
-        step.trailingNormal[1] = step.trailingVertex[1] - 0.0;
-        step.trailingNormal[2] = step.trailingVertex[2] - majorRadius * cosBw;
-
+        PlaceEdgePoint(majorRadius, rho, y, sinB, cosB, step.vertex, step.normal);
+        PlaceEdgePoint(majorRadius, rho, y, sinBw, cosBw, step.trailingVertex, step.trailingNormal);
         steps.push_back(step);
 
         A += a;
