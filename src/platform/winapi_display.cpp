@@ -116,11 +116,11 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 {
     using namespace winapi_detail;
     if (mode == nullptr) {
-        if (SeamCallFails(OP_RESTORE_DISPLAY, "ChangeDisplaySettingsA(restore)")) return DISP_CHANGE_FAILED;
+        if (PLATFORM_SEAM_FAILS(OP_RESTORE_DISPLAY, "ChangeDisplaySettingsA(restore)")) return DISP_CHANGE_FAILED;
         RestoreDesktopMode();
         return DISP_CHANGE_SUCCESSFUL;
     }
-    if (SeamCallFails(OP_CHANGE_DISPLAY, "ChangeDisplaySettingsA")) return DISP_CHANGE_BADMODE;
+    if (PLATFORM_SEAM_FAILS(OP_CHANGE_DISPLAY, "ChangeDisplaySettingsA")) return DISP_CHANGE_BADMODE;
     if ((flags & ~DWORD(CDS_FULLSCREEN | CDS_TEST | CDS_UPDATEREGISTRY)) != 0) return DISP_CHANGE_BADFLAGS;
     // The record must at least reach the fields it says it carries.
     size_t needed = offsetof(DEVMODEA, dmDisplayFlags);

@@ -60,7 +60,7 @@ using namespace winapi_detail;
 
 HDC GetDC(HWND handle)
 {
-    if (SeamCallFails(OP_GET_DC, "GetDC")) return nullptr;
+    if (PLATFORM_SEAM_FAILS(OP_GET_DC, "GetDC")) return nullptr;
     // No device context for the whole screen: the program draws only into its window.
     PlatformWindow* window = LookUpWindow(handle);
     if (window == nullptr) return nullptr;
@@ -70,7 +70,7 @@ HDC GetDC(HWND handle)
 
 int ReleaseDC(HWND handle, HDC deviceContext)
 {
-    if (SeamCallFails(OP_RELEASE_DC, "ReleaseDC")) return 0;
+    if (PLATFORM_SEAM_FAILS(OP_RELEASE_DC, "ReleaseDC")) return 0;
     PlatformWindow* window = LookUpWindow(handle);
     if (window == nullptr || deviceContext == nullptr || window->deviceContext != deviceContext) return 0;
     // The window's own device context lives as long as the window; releasing it only succeeds.
@@ -79,7 +79,7 @@ int ReleaseDC(HWND handle, HDC deviceContext)
 
 int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request)
 {
-    if (SeamCallFails(OP_CHOOSE_PIXEL_FORMAT, "ChoosePixelFormat")) return 0;
+    if (PLATFORM_SEAM_FAILS(OP_CHOOSE_PIXEL_FORMAT, "ChoosePixelFormat")) return 0;
     PlatformDeviceContext* dc = LookUpDeviceContext(deviceContext);
     if (dc == nullptr || request == nullptr) return 0;
     return FormatMeets(*dc->window, *request) ? kWindowPixelFormat : 0;
@@ -87,7 +87,7 @@ int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request)
 
 BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* request)
 {
-    if (SeamCallFails(OP_SET_PIXEL_FORMAT, "SetPixelFormat")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_SET_PIXEL_FORMAT, "SetPixelFormat")) return FALSE;
     PlatformDeviceContext* dc = LookUpDeviceContext(deviceContext);
     if (dc == nullptr || format != kWindowPixelFormat) return FALSE;
     if (request != nullptr && !FormatMeets(*dc->window, *request)) return FALSE;
@@ -105,7 +105,7 @@ BOOL SwapBuffers(HDC deviceContext)
 
 HGLRC wglCreateContext(HDC deviceContext)
 {
-    if (SeamCallFails(OP_CREATE_CONTEXT, "wglCreateContext")) return nullptr;
+    if (PLATFORM_SEAM_FAILS(OP_CREATE_CONTEXT, "wglCreateContext")) return nullptr;
     PlatformDeviceContext* dc = LookUpDeviceContext(deviceContext);
     if (dc == nullptr || dc->pixelFormat == 0) return nullptr;
     // SDL makes a new context current; wglCreateContext does not, so the previous one returns.
@@ -122,11 +122,11 @@ HGLRC wglCreateContext(HDC deviceContext)
 BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext)
 {
     if (renderContext == nullptr) {
-        if (SeamCallFails(OP_RELEASE_CURRENT, "wglMakeCurrent(NULL)")) return FALSE;
+        if (PLATFORM_SEAM_FAILS(OP_RELEASE_CURRENT, "wglMakeCurrent(NULL)")) return FALSE;
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GL_GetCurrentContext() == nullptr) return TRUE;
         return SDL_GL_MakeCurrent(nullptr, nullptr) == 0 ? TRUE : FALSE;
     }
-    if (SeamCallFails(OP_MAKE_CURRENT, "wglMakeCurrent")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_MAKE_CURRENT, "wglMakeCurrent")) return FALSE;
     PlatformRenderContext* context = LookUpContext(renderContext);
     PlatformDeviceContext* dc = LookUpDeviceContext(deviceContext);
     if (context == nullptr || dc == nullptr || dc->pixelFormat == 0) return FALSE;
@@ -138,7 +138,7 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext)
 
 BOOL wglDeleteContext(HGLRC renderContext)
 {
-    if (SeamCallFails(OP_DELETE_CONTEXT, "wglDeleteContext")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_DELETE_CONTEXT, "wglDeleteContext")) return FALSE;
     PlatformRenderContext* context = LookUpContext(renderContext);
     if (context == nullptr) return FALSE;
     if (SDL_GL_GetCurrentContext() == context->sdlContext) SDL_GL_MakeCurrent(nullptr, nullptr);

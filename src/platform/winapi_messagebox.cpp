@@ -22,7 +22,7 @@ Uint32 MessageBoxKindFor(UINT type)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     using namespace winapi_detail;
-    int seamAnswer = SeamTakeAnswer(owner, text, caption, type);
+    int seamAnswer = PLATFORM_SEAM_ANSWER(owner, text, caption, type);
     if (seamAnswer != 0) return seamAnswer;
     if (text == nullptr) text = "";
     if (caption == nullptr) caption = "Error";

@@ -198,7 +198,7 @@ using namespace winapi_detail;
 
 WORD RegisterClassA(const WNDCLASSA* wc)
 {
-    if (SeamCallFails(OP_REGISTER_CLASS, "RegisterClassA")) return 0;
+    if (PLATFORM_SEAM_FAILS(OP_REGISTER_CLASS, "RegisterClassA")) return 0;
     if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr) return 0;
     if (IsAtom(wc->lpszClassName) || FindClass(wc->lpszClassName) != nullptr) return 0;
     classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->style});
@@ -209,7 +209,7 @@ WORD RegisterClassA(const WNDCLASSA* wc)
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
 {
-    if (SeamCallFails(OP_UNREGISTER_CLASS, "UnregisterClassA")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_UNREGISTER_CLASS, "UnregisterClassA")) return FALSE;
     WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) return FALSE;
     // A class still in use by a window stays.
@@ -234,7 +234,7 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE, LPVOID)
 {
-    if (SeamCallFails(OP_CREATE_WINDOW, "CreateWindowExA")) return nullptr;
+    if (PLATFORM_SEAM_FAILS(OP_CREATE_WINDOW, "CreateWindowExA")) return nullptr;
     WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) return nullptr;
     // Only top-level windows: SDL has no child windows.
@@ -304,7 +304,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
 BOOL DestroyWindow(HWND handle)
 {
-    if (SeamCallFails(OP_DESTROY_WINDOW, "DestroyWindow")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_DESTROY_WINDOW, "DestroyWindow")) return FALSE;
     PlatformWindow* window = LookUpWindow(handle);
     if (window == nullptr || window->destroying) return FALSE;
     window->destroying = true;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/viewer_state.h"
-#include "platform/bmp_reader.h"
+#include "image/bmp_reader.h"
 
 #include <GL/gl.h>
 
