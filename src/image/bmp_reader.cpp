@@ -48,16 +48,20 @@ struct BmpLayout {
     size_t bitsSize;
 };
 
-uint16_t ReadU16(const unsigned char* p) {
+uint16_t ReadU16(const unsigned char* p)
+{
     return uint16_t(p[0] | (p[1] << 8));
 }
 
-uint32_t ReadU32(const unsigned char* p) {
+uint32_t ReadU32(const unsigned char* p)
+{
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-// A mask must be one run of set bits within the pixel; a zero mask gives a channel that is always 0.
-bool MakeChannel(uint32_t mask, unsigned bitCount, Channel& channel) {
+// A mask must be one run of set bits within the pixel; a zero mask gives a channel that is always
+// 0.
+bool MakeChannel(uint32_t mask, unsigned bitCount, Channel& channel)
+{
     channel = Channel{mask, 0, 0};
     if (mask == 0) {
         return true;
@@ -76,7 +80,8 @@ bool MakeChannel(uint32_t mask, unsigned bitCount, Channel& channel) {
     return true;
 }
 
-bool MakeChannels(const uint32_t masks[3], unsigned bitCount, Channel channels[3]) {
+bool MakeChannels(const uint32_t masks[3], unsigned bitCount, Channel channels[3])
+{
     if ((masks[0] & masks[1]) || (masks[0] & masks[2]) || (masks[1] & masks[2])) {
         return false;
     }
@@ -89,7 +94,8 @@ bool MakeChannels(const uint32_t masks[3], unsigned bitCount, Channel channels[3
 }
 
 // Scales a channel of any width to 0..255, rounding, so that a full 5-bit 31 becomes 255.
-unsigned char ChannelValue(uint32_t pixel, const Channel& channel) {
+unsigned char ChannelValue(uint32_t pixel, const Channel& channel)
+{
     if (channel.mask == 0) {
         return 0;
     }
@@ -100,7 +106,8 @@ unsigned char ChannelValue(uint32_t pixel, const Channel& channel) {
     return (unsigned char)((value * 255 + channel.maxValue / 2) / channel.maxValue);
 }
 
-bool ValidDepth(uint32_t compression, unsigned bitCount) {
+bool ValidDepth(uint32_t compression, unsigned bitCount)
+{
     switch (compression) {
     case kCompressionNone:
         return bitCount == 1 || bitCount == 2 || bitCount == 4 || bitCount == 8 || bitCount == 16 ||
@@ -116,22 +123,26 @@ bool ValidDepth(uint32_t compression, unsigned bitCount) {
     }
 }
 
-bool IsRle(const BmpLayout& layout) {
+bool IsRle(const BmpLayout& layout)
+{
     return layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4;
 }
 
-uint64_t RowStride(const BmpLayout& layout) {
+uint64_t RowStride(const BmpLayout& layout)
+{
     return (uint64_t(layout.width) * layout.bitCount + 31) / 32 * 4;
 }
 
 // Whether all rows of an uncompressed picture are present, checked before anything is allocated.
-bool HasAllRows(const BmpLayout& layout) {
+bool HasAllRows(const BmpLayout& layout)
+{
     uint64_t rowBytes = (uint64_t(layout.width) * layout.bitCount + 7) / 8;
     // NOTE: the last row may lack its padding; some writers leave it off and nothing is lost.
     return layout.bitsSize >= RowStride(layout) * uint64_t(layout.height - 1) + rowBytes;
 }
 
-bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout) {
+bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
+{
     std::memset(&layout, 0, sizeof layout);
     bool hasFileHeader = size >= 2 && data[0] == 'B' && data[1] == 'M';
     size_t infoStart = 0;
@@ -250,7 +261,8 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout) {
 }
 
 // Writes palette entry `index` as RGB; indices past the table come out black.
-void PutIndexed(const BmpLayout& layout, uint32_t index, unsigned char* rgb) {
+void PutIndexed(const BmpLayout& layout, uint32_t index, unsigned char* rgb)
+{
     if (index >= layout.paletteCount) {
         rgb[0] = rgb[1] = rgb[2] = 0;
         return;
@@ -261,7 +273,8 @@ void PutIndexed(const BmpLayout& layout, uint32_t index, unsigned char* rgb) {
     rgb[2] = entry[0];
 }
 
-void DecodeUncompressed(const BmpLayout& layout, unsigned char* out) {
+void DecodeUncompressed(const BmpLayout& layout, unsigned char* out)
+{
     uint64_t stride = RowStride(layout);
     size_t width = size_t(layout.width);
     for (int32_t row = 0; row < layout.height; ++row) {
@@ -311,7 +324,8 @@ void DecodeUncompressed(const BmpLayout& layout, unsigned char* out) {
 
 // Places one RLE pixel at (x, y) and moves right. Pixels outside the picture are dropped: runs and
 // deltas that run past a row or past the top draw nothing there.
-void PutRlePixel(const BmpLayout& layout, unsigned char* out, int64_t& x, int64_t y, uint32_t index) {
+void PutRlePixel(const BmpLayout& layout, unsigned char* out, int64_t& x, int64_t y, uint32_t index)
+{
     if (x < layout.width && y < layout.height) {
         PutIndexed(layout, index, out + (size_t(y) * size_t(layout.width) + size_t(x)) * 3);
     }
@@ -320,7 +334,8 @@ void PutRlePixel(const BmpLayout& layout, unsigned char* out, int64_t& x, int64_
 
 // Pixels no run reaches stay black (0, 0, 0), whatever the palette says: `out` arrives zeroed.
 // A stream that ends before the end-of-picture code, with rows still to come, is truncated.
-bool DecodeRle(const BmpLayout& layout, unsigned char* out) {
+bool DecodeRle(const BmpLayout& layout, unsigned char* out)
+{
     bool rle4 = layout.compression == kCompressionRle4;
     const unsigned char* in = layout.bits;
     size_t size = layout.bitsSize;
@@ -357,8 +372,9 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out) {
                 return false;
             }
             for (unsigned i = 0; i < code; ++i) {
-                uint32_t index = rle4 ? ((i % 2 == 0) ? in[pos + i / 2] >> 4 : in[pos + i / 2] & 0x0F)
-                                      : in[pos + i];
+                uint32_t index =
+                    rle4 ? ((i % 2 == 0) ? in[pos + i / 2] >> 4 : in[pos + i / 2] & 0x0F)
+                         : in[pos + i];
                 PutRlePixel(layout, out, x, y, index);
             }
             pos += bytes;
@@ -372,7 +388,8 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out) {
 
 }  // namespace
 
-ImageRecord* DecodeBmp(const unsigned char* data, size_t size) {
+ImageRecord* DecodeBmp(const unsigned char* data, size_t size)
+{
     if (data == nullptr) {
         return nullptr;
     }

@@ -7,12 +7,14 @@
 namespace {
 
 // The largest picture stored plainly at 32 bits is 256 MiB of pixel data; the rest leaves room
-// for headers, a colour table and a gap before the pixels. Anything longer is not a picture we read.
+// for headers, a colour table and a gap before the pixels. Anything longer is not a picture we
+// read.
 constexpr size_t kBmpMaxFileBytes = size_t(kBmpMaxPixels) * 4 + (size_t(16) << 20);
 
 }  // namespace
 
-ImageRecord* ReadBmpFile(const char* fileName) {
+ImageRecord* ReadBmpFile(const char* fileName)
+{
     if (fileName == nullptr) {
         return nullptr;
     }

@@ -25,7 +25,8 @@ PlatformRenderContext* LookUpContext(HGLRC renderContext)
 bool FormatMeets(const PlatformWindow& window, const PIXELFORMATDESCRIPTOR& request)
 {
     if (request.iPixelType != PFD_TYPE_RGBA) return false;
-    if ((request.dwFlags & PFD_SUPPORT_OPENGL) == 0 || (request.dwFlags & PFD_DRAW_TO_WINDOW) == 0) return false;
+    if ((request.dwFlags & PFD_SUPPORT_OPENGL) == 0 || (request.dwFlags & PFD_DRAW_TO_WINDOW) == 0)
+        return false;
     if (request.dwFlags & PFD_STEREO) return false;
     if (request.cColorBits > 32 || request.cAlphaBits > 0) return false;
     if (request.cDepthBits > window.depthBits) return false;
@@ -64,7 +65,8 @@ HDC GetDC(HWND handle)
     // No device context for the whole screen: the program draws only into its window.
     PlatformWindow* window = LookUpWindow(handle);
     if (window == nullptr) return nullptr;
-    if (window->deviceContext == nullptr) window->deviceContext = new PlatformDeviceContext{window, 0};
+    if (window->deviceContext == nullptr)
+        window->deviceContext = new PlatformDeviceContext{window, 0};
     return window->deviceContext;
 }
 
@@ -72,7 +74,8 @@ int ReleaseDC(HWND handle, HDC deviceContext)
 {
     if (PLATFORM_SEAM_FAILS(OP_RELEASE_DC, "ReleaseDC")) return 0;
     PlatformWindow* window = LookUpWindow(handle);
-    if (window == nullptr || deviceContext == nullptr || window->deviceContext != deviceContext) return 0;
+    if (window == nullptr || deviceContext == nullptr || window->deviceContext != deviceContext)
+        return 0;
     // The window's own device context lives as long as the window; releasing it only succeeds.
     return 1;
 }

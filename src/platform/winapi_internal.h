@@ -76,7 +76,7 @@ bool SeamCallFails(PlatformOperation operation, const char* name);
 int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define PLATFORM_SEAM_LOG(name) winapi_detail::SeamLogCall(name)
 #define PLATFORM_SEAM_FAILS(operation, name) winapi_detail::SeamCallFails(operation, name)
-#define PLATFORM_SEAM_ANSWER(owner, text, caption, type)                                          \
+#define PLATFORM_SEAM_ANSWER(owner, text, caption, type)                                           \
     winapi_detail::SeamTakeAnswer(owner, text, caption, type)
 #else
 // The program's copy: no hooks at all, not even empty functions.

@@ -132,7 +132,8 @@ LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM
 void SendSize(PlatformWindow* window, WPARAM type, int width, int height, bool fromSdl)
 {
     LPARAM size = MAKELPARAM(width, height);
-    if (fromSdl && window->sizeSent && window->lastSizeType == type && window->lastSize == size) return;
+    if (fromSdl && window->sizeSent && window->lastSizeType == type && window->lastSize == size)
+        return;
     window->sizeSent = true;
     window->lastSizeType = type;
     window->lastSize = size;
@@ -271,8 +272,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
 
     int depthBits = 0;
-    SDL_Window* sdlWindow = CreateGlWindow(windowName ? windowName : "", clientX, clientY, clientWidth,
-                                           clientHeight, flags, &depthBits);
+    SDL_Window* sdlWindow = CreateGlWindow(windowName ? windowName : "", clientX, clientY,
+                                           clientWidth, clientHeight, flags, &depthBits);
     if (sdlWindow == nullptr) return nullptr;
     if (switchMode && SDL_SetWindowDisplayMode(sdlWindow, mode) != 0) {
         SDL_DestroyWindow(sdlWindow);

@@ -4,7 +4,8 @@
 
 #include "bmp_fixtures.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
         for (const BmpCase& c : cases) {
             std::string path = std::string(argv[1]) + "/fixture_" + c.name + ".bmp";
             FILE* file = std::fopen(path.c_str(), "wb");
-            if (file == nullptr || std::fwrite(c.file.data(), 1, c.file.size(), file) != c.file.size()) {
+            if (file == nullptr ||
+                std::fwrite(c.file.data(), 1, c.file.size(), file) != c.file.size()) {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
                 return 1;
             }

@@ -26,7 +26,8 @@ struct Reference {
 // Reads an opaque PNG as 8-bit RGB and turns it bottom row first. libpng's simple reader takes
 // 16-bit samples for linear light and would gamma-encode them on the way to 8 bits, so those are
 // read at 16 bits and scaled here.
-bool ReadReference(const std::string& path, Reference& reference) {
+bool ReadReference(const std::string& path, Reference& reference)
+{
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -62,7 +63,8 @@ bool ReadReference(const std::string& path, Reference& reference) {
     return true;
 }
 
-std::vector<std::string> ListBmpFiles(const std::string& folder) {
+std::vector<std::string> ListBmpFiles(const std::string& folder)
+{
     std::vector<std::string> names;
     DIR* dir = opendir((kSuite + "/" + folder).c_str());
     if (dir == nullptr) {
@@ -139,13 +141,12 @@ const CorpusMatch kMatches[] = {
 // Files the reader refuses on purpose: information headers other than 40 and 12 bytes, and
 // compressions or depths it does not read.
 const std::set<std::string> kRefusedByDesign = {
-    "g/pal8v4.bmp",        "g/pal8v5.bmp",         "q/pal1huffmsb.bmp",   "q/pal8os2v2-16.bmp",
-    "q/pal8os2v2-sz.bmp",  "q/pal8os2v2.bmp",      "q/rgb24jpeg.bmp",     "q/rgb24lprof.bmp",
-    "q/rgb24png.bmp",      "q/rgb24rle24.bmp",
-    "q/rgb32-xbgr.bmp",    "q/rgb32h52.bmp",       "q/rgba16-1924.bmp",   "q/rgba16-4444.bmp",
-    "q/rgba16-5551.bmp",   "q/rgba32-1.bmp",       "q/rgba32-1010102.bmp", "q/rgba32-2.bmp",
-    "q/rgba32-61754.bmp",  "q/rgba32-81284.bmp",   "q/rgba32abf.bmp",     "q/rgba32h56.bmp",
-    "q/rgba64.bmp",
+    "g/pal8v4.bmp",         "g/pal8v5.bmp",      "q/pal1huffmsb.bmp",  "q/pal8os2v2-16.bmp",
+    "q/pal8os2v2-sz.bmp",   "q/pal8os2v2.bmp",   "q/rgb24jpeg.bmp",    "q/rgb24lprof.bmp",
+    "q/rgb24png.bmp",       "q/rgb24rle24.bmp",  "q/rgb32-xbgr.bmp",   "q/rgb32h52.bmp",
+    "q/rgba16-1924.bmp",    "q/rgba16-4444.bmp", "q/rgba16-5551.bmp",  "q/rgba32-1.bmp",
+    "q/rgba32-1010102.bmp", "q/rgba32-2.bmp",    "q/rgba32-61754.bmp", "q/rgba32-81284.bmp",
+    "q/rgba32abf.bmp",      "q/rgba32h56.bmp",   "q/rgba64.bmp",
 };
 
 // Corrupt files that must be refused: the rest of b/ is decodable, if wrong, and is decoded safely.
@@ -156,10 +157,12 @@ const std::set<std::string> kRefusedAsCorrupt = {
 
 class BmpSuiteMatch : public ::testing::TestWithParam<CorpusMatch> {};
 
-TEST_P(BmpSuiteMatch, MatchesReference) {
+TEST_P(BmpSuiteMatch, MatchesReference)
+{
     const CorpusMatch& match = GetParam();
     Reference reference;
-    ASSERT_TRUE(ReadReference(kSuite + "/reference/" + match.reference, reference)) << match.reference;
+    ASSERT_TRUE(ReadReference(kSuite + "/reference/" + match.reference, reference))
+        << match.reference;
     ImagePtr image(ReadBmpFile((kSuite + "/" + match.file).c_str()));
     ASSERT_NE(image, nullptr) << match.file << " refused";
     ASSERT_EQ(image->width, reference.width);
@@ -167,7 +170,8 @@ TEST_P(BmpSuiteMatch, MatchesReference) {
     EXPECT_TRUE(PixelsMatch(*image, reference.pixels, match.tolerance));
 }
 
-std::string MatchName(const ::testing::TestParamInfo<CorpusMatch>& info) {
+std::string MatchName(const ::testing::TestParamInfo<CorpusMatch>& info)
+{
     std::string name = info.param.file;
     for (char& c : name) {
         if (!isalnum((unsigned char)c)) {
@@ -181,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(BmpSuite, BmpSuiteMatch, ::testing::ValuesIn(kMatches),
 
 // Every file of the corpus is accounted for: matched against a reference, refused by design or
 // as corrupt, or (the rest of b/) decoded into a buffer of the stated size without harm.
-TEST(BmpSuite, EveryFileIsMatchedRefusedOrDecodedSafely) {
+TEST(BmpSuite, EveryFileIsMatchedRefusedOrDecodedSafely)
+{
     std::set<std::string> matched;
     for (const CorpusMatch& match : kMatches) {
         matched.insert(match.file);
@@ -220,7 +225,8 @@ TEST(BmpSuite, EveryFileIsMatchedRefusedOrDecodedSafely) {
 }
 
 // Bad palette indices come out black, never from past the table.
-TEST(BmpSuite, BadPaletteIndicesAreBlack) {
+TEST(BmpSuite, BadPaletteIndicesAreBlack)
+{
     ImagePtr bad(ReadBmpFile((kSuite + "/b/pal8badindex.bmp").c_str()));
     ImagePtr good(ReadBmpFile((kSuite + "/g/pal8.bmp").c_str()));
     ASSERT_NE(bad, nullptr);

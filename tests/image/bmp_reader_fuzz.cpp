@@ -6,14 +6,15 @@
 
 #include "image/bmp_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     ImageRecord* image = DecodeBmp(data, size);
     if (image == nullptr) {
         return 0;
     }
     int64_t pixelCount = int64_t(image->width) * image->height;
-    if (image->width <= 0 || image->height <= 0 || image->width > kBmpMaxSide || image->height > kBmpMaxSide ||
-        pixelCount > kBmpMaxPixels || image->pixels == nullptr) {
+    if (image->width <= 0 || image->height <= 0 || image->width > kBmpMaxSide ||
+        image->height > kBmpMaxSide || pixelCount > kBmpMaxPixels || image->pixels == nullptr) {
         std::abort();
     }
     // The first and last bytes: a buffer shorter than stated is caught here by ASan.

@@ -14,7 +14,8 @@
 
 namespace {
 
-void ExpectOutcome(const BmpCase& c) {
+void ExpectOutcome(const BmpCase& c)
+{
     ImagePtr image(DecodeBmp(c.file.data(), c.file.size()));
     if (c.refused) {
         EXPECT_EQ(image, nullptr) << "decoded a file that must be refused";
@@ -26,25 +27,29 @@ void ExpectOutcome(const BmpCase& c) {
     EXPECT_TRUE(PixelsMatch(*image, c.expected));
 }
 
-std::string CaseName(const ::testing::TestParamInfo<BmpCase>& info) {
+std::string CaseName(const ::testing::TestParamInfo<BmpCase>& info)
+{
     return info.param.name;
 }
 
 class BmpFormat : public ::testing::TestWithParam<BmpCase> {};
-TEST_P(BmpFormat, DecodesEveryPixel) {
+TEST_P(BmpFormat, DecodesEveryPixel)
+{
     ExpectOutcome(GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(Fixtures, BmpFormat, ::testing::ValuesIn(FormatCases()), CaseName);
 
 class BmpHostile : public ::testing::TestWithParam<BmpCase> {};
-TEST_P(BmpHostile, RefusesOrDecodesSafely) {
+TEST_P(BmpHostile, RefusesOrDecodesSafely)
+{
     ExpectOutcome(GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(Fixtures, BmpHostile, ::testing::ValuesIn(HostileCases()), CaseName);
 
 // Every prefix of a good file is refused until the pixels are complete, and each is read without
 // touching a byte past its end (the copy is exactly as long as the prefix, for the sanitizers).
-TEST(BmpTruncation, EveryPrefixIsRefusedOrWhole) {
+TEST(BmpTruncation, EveryPrefixIsRefusedOrWhole)
+{
     for (const BmpCase& c : FormatCases()) {
         SCOPED_TRACE(c.name);
         size_t firstAccepted = c.file.size() + 1;
@@ -61,7 +66,8 @@ TEST(BmpTruncation, EveryPrefixIsRefusedOrWhole) {
     }
 }
 
-TEST(BmpDecode, NullDataIsRefused) {
+TEST(BmpDecode, NullDataIsRefused)
+{
     EXPECT_EQ(DecodeBmp(nullptr, 0), nullptr);
     EXPECT_EQ(DecodeBmp(nullptr, 100), nullptr);
 }
@@ -69,11 +75,13 @@ TEST(BmpDecode, NullDataIsRefused) {
 class BmpFile : public ::testing::Test {
 protected:
     // Named after the test, so that tests running side by side in other processes do not meet.
-    std::string Path(const char* name) {
+    std::string Path(const char* name)
+    {
         return ::testing::TempDir() + "bmp_reader_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
     }
-    std::string Write(const char* name, const std::vector<uint8_t>& bytes) {
+    std::string Write(const char* name, const std::vector<uint8_t>& bytes)
+    {
         std::string path = Path(name);
         FILE* file = std::fopen(path.c_str(), "wb");
         EXPECT_NE(file, nullptr);
@@ -86,7 +94,8 @@ protected:
         written.push_back(path);
         return path;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (const std::string& path : written) {
             std::remove(path.c_str());
         }
@@ -94,7 +103,8 @@ protected:
     std::vector<std::string> written;
 };
 
-TEST_F(BmpFile, ReadsWhatDecodeReads) {
+TEST_F(BmpFile, ReadsWhatDecodeReads)
+{
     for (const BmpCase& c : FormatCases()) {
         SCOPED_TRACE(c.name);
         std::string path = Write("format.bmp", c.file);
@@ -106,7 +116,8 @@ TEST_F(BmpFile, ReadsWhatDecodeReads) {
     }
 }
 
-TEST_F(BmpFile, RefusesWhatCannotBeRead) {
+TEST_F(BmpFile, RefusesWhatCannotBeRead)
+{
     std::vector<uint8_t> good = FormatCases().front().file;
     std::vector<uint8_t> cut(good.begin(), good.end() - 4);
     EXPECT_EQ(ReadBmpFile(nullptr), nullptr);
@@ -118,7 +129,8 @@ TEST_F(BmpFile, RefusesWhatCannotBeRead) {
 
 #ifndef _WIN32
 // A pipe has no size to trust and delivers the file in pieces.
-TEST_F(BmpFile, ReadsFromAPipeInPieces) {
+TEST_F(BmpFile, ReadsFromAPipeInPieces)
+{
     const BmpCase c = FormatCases()[1];
     std::string path = Path("pipe.bmp");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -141,7 +153,8 @@ TEST_F(BmpFile, ReadsFromAPipeInPieces) {
 }
 
 // A stream with no end is cut off at the size limit instead of filling memory.
-TEST_F(BmpFile, EndlessStreamIsRefused) {
+TEST_F(BmpFile, EndlessStreamIsRefused)
+{
     EXPECT_EQ(ReadBmpFile("/dev/zero"), nullptr);
 }
 #endif

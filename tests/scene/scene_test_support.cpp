@@ -141,16 +141,19 @@ void Probes::ExpectColour(const char* what, int x, int y, Rgb expected, int tole
 void Probes::ExpectNotBlack(const char* what, int x, int y)
 {
     const Rgb got = Read(x, y);
-    Expect(got.r + got.g + got.b > 30, At(what, x, y) + ": expected something drawn, got " + Describe(got));
+    Expect(got.r + got.g + got.b > 30,
+           At(what, x, y) + ": expected something drawn, got " + Describe(got));
 }
 
 void Probes::ExpectDominant(const char* what, int x, int y, int channel, int margin)
 {
     const Rgb got = Read(x, y);
     const int c[3] = {got.r, got.g, got.b};
-    const bool dominant = c[channel] >= c[(channel + 1) % 3] + margin && c[channel] >= c[(channel + 2) % 3] + margin;
+    const bool dominant =
+        c[channel] >= c[(channel + 1) % 3] + margin && c[channel] >= c[(channel + 2) % 3] + margin;
     static const char* names[3] = {"red", "green", "blue"};
-    Expect(dominant, At(what, x, y) + ": expected " + names[channel] + " to dominate, got " + Describe(got));
+    Expect(dominant,
+           At(what, x, y) + ": expected " + names[channel] + " to dominate, got " + Describe(got));
 }
 
 std::string Probes::Failures() const

@@ -116,7 +116,8 @@ bool WriteBmp24(const std::string& path, int width, int height,
         int source = order == RowOrder::BottomRowFirst ? y : height - 1 - y;
         const unsigned char* p = &rgb[size_t(source) * width * 3];
         rows[y].resize(width);
-        for (int x = 0; x < width; ++x, p += 3) rows[y][x] = uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
+        for (int x = 0; x < width; ++x, p += 3)
+            rows[y][x] = uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
     }
     BmpFields fields;
     fields.width = width;

@@ -22,8 +22,8 @@ struct BmpFields {
     std::vector<uint32_t> masks;    // written right after the information header
     std::vector<uint32_t> palette;  // 0xRRGGBB per entry
     size_t gap = 0;                 // unused bytes between the colour table and the pixels
-    int64_t pixelOffset = -1;       // offset in the file header; -1 is where the pixels really start
-    std::vector<uint8_t> pixels;    // the pixel bytes as stored
+    int64_t pixelOffset = -1;     // offset in the file header; -1 is where the pixels really start
+    std::vector<uint8_t> pixels;  // the pixel bytes as stored
 };
 
 // The bytes of a BMP file holding the fields.
