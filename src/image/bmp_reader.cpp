@@ -9,10 +9,43 @@
 // The file is outside input, so every offset, size and count it gives is checked against the bytes
 // actually present before it is used, in 64-bit arithmetic. Pictures are limited to kBmpMaxSide
 // per side and kBmpMaxPixels in total. Reading the file itself is in bmp_reader_file.cpp.
+//
+// Every refusal says why (BmpLastError), in terms a person who made the file can act on.
 #include "image/bmp_reader.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "image/bmp_reader_error.h"
+
+namespace {
+
+// NOTE: one per thread, so that readers on different threads (the tests' writers, a fuzzer's
+// workers) never see each other's reasons.
+thread_local char lastError[256];
+
+}  // namespace
+
+bool RefuseBmp(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(lastError, sizeof lastError, format, arguments);
+    va_end(arguments);
+    return false;
+}
+
+void ClearBmpError()
+{
+    lastError[0] = '\0';
+}
+
+const char* BmpLastError()
+{
+    return lastError;
+}
 
 namespace {
 
@@ -83,14 +116,50 @@ bool MakeChannel(uint32_t mask, unsigned bitCount, Channel& channel)
 bool MakeChannels(const uint32_t masks[3], unsigned bitCount, Channel channels[3])
 {
     if ((masks[0] & masks[1]) || (masks[0] & masks[2]) || (masks[1] & masks[2])) {
-        return false;
+        return RefuseBmp("colour masks 0x%X, 0x%X, 0x%X overlap", unsigned(masks[0]),
+                         unsigned(masks[1]), unsigned(masks[2]));
     }
+    static const char* const names[3] = {"red", "green", "blue"};
     for (int i = 0; i < 3; ++i) {
         if (!MakeChannel(masks[i], bitCount, channels[i])) {
-            return false;
+            return RefuseBmp("%s mask 0x%X is not one run of bits within %u-bit pixels", names[i],
+                             unsigned(masks[i]), bitCount);
         }
     }
     return true;
+}
+
+const char* CompressionName(uint32_t compression)
+{
+    switch (compression) {
+    case kCompressionNone:
+        return "no compression";
+    case kCompressionRle8:
+        return "RLE8 compression";
+    case kCompressionRle4:
+        return "RLE4 compression";
+    case kCompressionBitfields:
+        return "bitfields";
+    case 4:
+        return "embedded JPEG";
+    case 5:
+        return "embedded PNG";
+    case 6:
+        return "alpha bitfields";
+    default:
+        return nullptr;
+    }
+}
+
+bool RefuseDepth(uint32_t compression, unsigned bitCount)
+{
+    const char* name = CompressionName(compression);
+    if (compression > kCompressionBitfields) {
+        if (name != nullptr)
+            return RefuseBmp("compression %u (%s) is not read", unsigned(compression), name);
+        return RefuseBmp("compression %u is not read", unsigned(compression));
+    }
+    return RefuseBmp("%u bits per pixel with %s is not read", bitCount, name);
 }
 
 // Scales a channel of any width to 0..255, rounding, so that a full 5-bit 31 becomes 255.
@@ -138,7 +207,12 @@ bool HasAllRows(const BmpLayout& layout)
 {
     uint64_t rowBytes = (uint64_t(layout.width) * layout.bitCount + 7) / 8;
     // NOTE: the last row may lack its padding; some writers leave it off and nothing is lost.
-    return layout.bitsSize >= RowStride(layout) * uint64_t(layout.height - 1) + rowBytes;
+    uint64_t needed = RowStride(layout) * uint64_t(layout.height - 1) + rowBytes;
+    if (layout.bitsSize < needed) {
+        return RefuseBmp("pixel data cut short: %llu of %llu bytes",
+                         (unsigned long long)layout.bitsSize, (unsigned long long)needed);
+    }
+    return true;
 }
 
 bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
@@ -149,21 +223,23 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
     uint32_t pixelOffset = 0;
     if (hasFileHeader) {
         if (size < kFileHeaderBytes) {
-            return false;
+            return RefuseBmp("file header cut short: %zu of 14 bytes", size);
         }
         pixelOffset = ReadU32(data + 10);
         infoStart = kFileHeaderBytes;
     }
     if (size - infoStart < 4) {
-        return false;
+        return RefuseBmp(size == 0 ? "empty file" : "no information header");
     }
     const unsigned char* header = data + infoStart;
     uint32_t headerBytes = ReadU32(header);
     if (headerBytes != kCoreHeaderBytes && headerBytes != kInfoHeaderBytes) {
-        return false;
+        return RefuseBmp("information header of %u bytes; only 40 and 12 are read",
+                         unsigned(headerBytes));
     }
     if (size - infoStart < headerBytes) {
-        return false;
+        return RefuseBmp("information header cut short: %zu of %u bytes", size - infoStart,
+                         unsigned(headerBytes));
     }
 
     int64_t width;
@@ -186,20 +262,28 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
         colorsUsed = ReadU32(header + 32);
         layout.paletteEntryBytes = 4;
     }
-    if (planes != 1 || !ValidDepth(layout.compression, layout.bitCount)) {
-        return false;
+    if (planes != 1) {
+        return RefuseBmp("%u colour planes; only 1 is read", planes);
+    }
+    if (!ValidDepth(layout.compression, layout.bitCount)) {
+        return RefuseDepth(layout.compression, layout.bitCount);
     }
 
     layout.topDown = height < 0;
     if (layout.topDown) {
         if (layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4) {
-            return false;  // RLE rows run bottom-up by definition
+            // RLE rows run bottom-up by definition
+            return RefuseBmp("top-down picture with RLE compression");
         }
         height = -height;
     }
-    if (width <= 0 || height <= 0 || width > kBmpMaxSide || height > kBmpMaxSide ||
-        width * height > kBmpMaxPixels) {
-        return false;
+    if (width <= 0 || height <= 0) {
+        return RefuseBmp("%lld x %lld pixels: both sides must be positive", (long long)width,
+                         (long long)(layout.topDown ? -height : height));
+    }
+    if (width > kBmpMaxSide || height > kBmpMaxSide || width * height > kBmpMaxPixels) {
+        return RefuseBmp("%lld x %lld pixels: more than %d a side or %lld in all", (long long)width,
+                         (long long)height, int(kBmpMaxSide), (long long)kBmpMaxPixels);
     }
     layout.width = int32_t(width);
     layout.height = int32_t(height);
@@ -208,7 +292,7 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
     uint32_t masks[3];
     if (layout.compression == kCompressionBitfields) {
         if (size - tableStart < kBitfieldMaskBytes) {
-            return false;
+            return RefuseBmp("colour masks cut short");
         }
         for (int i = 0; i < 3; ++i) {
             masks[i] = ReadU32(data + tableStart + 4 * i);
@@ -236,7 +320,9 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
     size_t pixelStart;
     if (hasFileHeader) {
         if (pixelOffset < tableStart || pixelOffset > size) {
-            return false;
+            return RefuseBmp("pixel data offset %u lies %s", unsigned(pixelOffset),
+                             pixelOffset > size ? "past the end of the file"
+                                                : "inside the headers");
         }
         pixelStart = pixelOffset;
         // A short table (the pixels start before its declared end) keeps the entries present.
@@ -245,7 +331,7 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
         }
     } else {
         if (tableBytes > size - tableStart) {
-            return false;
+            return RefuseBmp("colour table cut short");
         }
         pixelStart = tableStart + size_t(tableBytes);
     }
@@ -344,7 +430,7 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out)
     int64_t y = 0;
     while (y < layout.height) {
         if (size - pos < 2) {
-            return false;
+            return RefuseBmp("RLE data end before the picture is complete");
         }
         unsigned count = in[pos];
         unsigned code = in[pos + 1];
@@ -361,7 +447,7 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out)
             return true;
         } else if (code == 2) {  // delta: move right and up
             if (size - pos < 2) {
-                return false;
+                return RefuseBmp("RLE data end inside a delta");
             }
             x += in[pos];
             y += in[pos + 1];
@@ -369,7 +455,7 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out)
         } else {  // absolute run of `code` pixels, padded to a 16-bit boundary
             size_t bytes = rle4 ? (code + 1) / 2 : code;
             if (size - pos < bytes) {
-                return false;
+                return RefuseBmp("RLE data end inside an absolute run");
             }
             for (unsigned i = 0; i < code; ++i) {
                 uint32_t index =
@@ -391,6 +477,7 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out)
 ImageRecord* DecodeBmp(const unsigned char* data, size_t size)
 {
     if (data == nullptr) {
+        RefuseBmp("no data");
         return nullptr;
     }
     BmpLayout layout;
@@ -403,6 +490,7 @@ ImageRecord* DecodeBmp(const unsigned char* data, size_t size)
     if (image == nullptr || pixels == nullptr) {
         std::free(pixels);
         std::free(image);
+        RefuseBmp("out of memory for %d x %d pixels", int(layout.width), int(layout.height));
         return nullptr;
     }
     if (IsRle(layout)) {
@@ -417,5 +505,6 @@ ImageRecord* DecodeBmp(const unsigned char* data, size_t size)
     image->width = layout.width;
     image->height = layout.height;
     image->pixels = pixels;
+    ClearBmpError();
     return image;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // A decoded picture. The record and its pixels come from the C allocator: release the pixels,
 // then the record, with free().
@@ -16,8 +17,20 @@ struct ImageRecord {
 constexpr int32_t kBmpMaxSide = 16384;
 constexpr int64_t kBmpMaxPixels = int64_t(1) << 26;  // 64 Mpixel, 192 MiB of RGB
 
-// Reads a BMP file. Null when the file cannot be read or is not a picture the reader accepts.
+// Reads a BMP file. Null when the file cannot be read, is not a regular file, or is not a picture
+// the reader accepts.
 ImageRecord* ReadBmpFile(const char* fileName);
 
 // Decodes a BMP held in memory (with or without the 14-byte file header). Null on refusal.
 ImageRecord* DecodeBmp(const unsigned char* data, size_t size);
+
+// Opens a file for reading in binary mode, but only when it is a regular file, and without ever
+// waiting: a named pipe, a device or a directory under a picture's name is refused at once
+// (opening a pipe would wait for a writer, and a device may never end). Null when refused or
+// when the file cannot be opened.
+FILE* OpenRegularFile(const char* fileName);
+
+// Why the last call of ReadBmpFile, DecodeBmp or OpenRegularFile on this thread gave null, as
+// one line without the file's name, e.g. "information header of 124 bytes; only 40 and 12 are
+// read". Empty after a call that succeeded.
+const char* BmpLastError();

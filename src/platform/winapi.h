@@ -390,4 +390,9 @@ HGLRC wglCreateContext(HDC deviceContext);
 BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext);
 BOOL wglDeleteContext(HGLRC renderContext);
 
+// Not part of Win32, where GetLastError and FormatMessageA serve: why the last call of this
+// layer that failed did so, as one line of text (SDL's own words where SDL refused). Meaningful
+// only straight after the failed call.
+const char* LastPlatformError();
+
 #endif

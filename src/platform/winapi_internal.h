@@ -51,6 +51,9 @@ struct PlatformWindow {
     bool activationSent;
     bool screenSaveToDefault;  // DefWindowProcA saw the SC_SCREENSAVE query
     bool destroying;           // inside DestroyWindow: a second destruction fails
+    unsigned long x11Window;   // the X window under SDL's, 0 when not on X11
+    bool x11Gone;              // another X client destroyed it (winapi_x11.cpp)
+    bool goneAnnounced;        // and the window procedure has had its WM_CLOSE for that
 };
 
 struct PlatformRenderContext {
@@ -85,9 +88,15 @@ int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define PLATFORM_SEAM_ANSWER(owner, text, caption, type) 0
 #endif
 
+// Failure reasons for LastPlatformError: each failing call of the layer records one line.
+void RecordFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Records "<what>: <SDL's last error>", for a call that failed inside SDL.
+void RecordSdlFailure(const char* what);
+
 // Window table.
 PlatformWindow* LookUpWindow(HWND window);
 PlatformWindow* LookUpWindowBySdlId(Uint32 sdlWindowId);
+PlatformWindow* LookUpWindowByX11Id(unsigned long x11Window);
 // The only window the layer holds, or null when it holds none or several.
 PlatformWindow* SoleWindow();
 int LiveWindowCount();
@@ -110,7 +119,17 @@ void DestroyDeviceContextOf(PlatformWindow* window);
 PlatformDeviceContext* LookUpDeviceContext(HDC deviceContext);
 // Sends WM_CLOSE to every live window (SDL's quit request).
 void SendCloseToAllWindows();
+// Sends WM_CLOSE once to each window that another X client destroyed: for the program its
+// disappearance is a close request.
+void AnnounceGoneWindows();
 int LiveContextCount();
+
+// X11 (winapi_x11.cpp): windows destroyed by another client. WatchX11 starts watching once video
+// is up on the x11 driver; X11WindowOf gives the X window of an SDL window (0 when not watched);
+// NoteWindowManagerEvent looks at one of SDL's window-manager events for such a destruction.
+void WatchX11();
+unsigned long X11WindowOf(SDL_Window* sdlWindow);
+void NoteWindowManagerEvent(const SDL_SysWMmsg* message);
 
 // Display mode.
 // The mode asked for by a successful ChangeDisplaySettingsA, if any (null otherwise).

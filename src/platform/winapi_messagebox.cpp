@@ -1,7 +1,47 @@
 // MessageBoxA over SDL's message box, or over standard error when no box can be shown.
 #include <cstdio>
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include "platform/winapi_internal.h"
+
+// SDL shows a box from a forked child process and waits for it. If the program ends while the
+// box is up (a signal, even SIGKILL), the child must end too, or the box stays on the screen
+// with nobody to answer it for. A fork handler makes the kernel kill the child when the thread
+// that forked it ends. NOTE: only forks made while a box is being shown are tied, so that other
+// children of a process that uses the layer (a test's helper processes) live as they were.
+static volatile bool showingBox = false;
+static pid_t boxOwner = 0;
+
+static void TieBoxChildToOwner()
+{
+    if (!showingBox) return;
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The owner may have ended between the fork and the line above, before there was anyone to
+    // send the signal: then the child has already been handed to another parent.
+    if (getppid() != boxOwner) _exit(1);
+#endif
+}
+
+// Shows the box with the child tied to this process.
+static int ShowTiedMessageBox(const SDL_MessageBoxData* box, int* pressed)
+{
+    static bool handlerInstalled = false;
+    if (!handlerInstalled) {
+        handlerInstalled = pthread_atfork(nullptr, nullptr, TieBoxChildToOwner) == 0;
+    }
+    boxOwner = getpid();
+    showingBox = true;
+    int result = SDL_ShowMessageBox(box, pressed);
+    showingBox = false;
+    return result;
+}
 
 namespace winapi_detail {
 
@@ -69,7 +109,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     box.numbuttons = buttonCount;
     box.buttons = buttonData;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    if (ShowTiedMessageBox(&box, &pressed) != 0) {
         // SDL reports a box closed without an answer as a failure too; either way the text
         // goes to standard error, in case the box never appeared.
         std::fprintf(stderr, "%s: %s\n", caption, text);

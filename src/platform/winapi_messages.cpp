@@ -114,6 +114,9 @@ void TranslateEvent(const SDL_Event& event, bool* closeRequested)
     case SDL_WINDOWEVENT:
         TranslateWindowEvent(event.window, closeRequested);
         break;
+    case SDL_SYSWMEVENT:
+        winapi_detail::NoteWindowManagerEvent(event.syswm.msg);
+        break;
     case SDL_QUIT:
         // SDL follows a close request for its last window with a quit request: that is the same
         // request, and the window has had its WM_CLOSE. (The layer also turns that quit event
@@ -131,6 +134,9 @@ void PumpEvents()
     SDL_Event event;
     bool closeRequested = false;
     while (SDL_PollEvent(&event)) TranslateEvent(event, &closeRequested);
+    // A window another X client destroyed (seen in those events, or in an X error about it
+    // while drawing) closes as if the user had closed it.
+    winapi_detail::AnnounceGoneWindows();
 }
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)

@@ -28,8 +28,20 @@ bool EnsureVideo()
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
     // As on Windows, the screen saver runs unless a window procedure swallows SC_SCREENSAVE.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const char* display = std::getenv("DISPLAY");
+        if (chosenDriver != nullptr && *chosenDriver != '\0') {
+            RecordFailure("SDL's video driver \"%s\" cannot start: %s", chosenDriver,
+                          SDL_GetError());
+        } else if (display == nullptr || *display == '\0') {
+            RecordFailure("no display: DISPLAY is not set (SDL: %s)", SDL_GetError());
+        } else {
+            RecordFailure("the X display \"%s\" cannot be reached: %s", display, SDL_GetError());
+        }
+        return false;
+    }
     SDL_ShowCursor(cursorDisplayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    WatchX11();
     return true;
 }
 

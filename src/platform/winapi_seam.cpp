@@ -69,7 +69,9 @@ void SeamLogCall(const char* name)
 bool SeamCallFails(PlatformOperation operation, const char* name)
 {
     SeamLogCall(name);
-    return operation >= 0 && operation < OP_COUNT && failingOperations.test(operation);
+    if (operation < 0 || operation >= OP_COUNT || !failingOperations.test(operation)) return false;
+    RecordFailure("failure injected by a test");
+    return true;
 }
 
 int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type)

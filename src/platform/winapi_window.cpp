@@ -99,6 +99,15 @@ PlatformWindow* LookUpWindowBySdlId(Uint32 sdlWindowId)
     return nullptr;
 }
 
+PlatformWindow* LookUpWindowByX11Id(unsigned long x11Window)
+{
+    if (x11Window == 0) return nullptr;
+    for (PlatformWindow* window : windows) {
+        if (window->x11Window == x11Window) return window;
+    }
+    return nullptr;
+}
+
 PlatformWindow* SoleWindow()
 {
     return windows.size() == 1 ? windows.front() : nullptr;
@@ -176,6 +185,16 @@ void SendCloseToAllWindows()
     }
 }
 
+void AnnounceGoneWindows()
+{
+    std::vector<PlatformWindow*> open = windows;
+    for (PlatformWindow* window : open) {
+        if (LookUpWindow(window) == nullptr || !window->x11Gone || window->goneAnnounced) continue;
+        window->goneAnnounced = true;
+        SendToWindow(window, WM_CLOSE, 0, 0);
+    }
+}
+
 FrameInsets FrameInsetsFor(DWORD style, DWORD exStyle, bool menu)
 {
     int frame = 0;
@@ -200,8 +219,18 @@ using namespace winapi_detail;
 WORD RegisterClassA(const WNDCLASSA* wc)
 {
     if (PLATFORM_SEAM_FAILS(OP_REGISTER_CLASS, "RegisterClassA")) return 0;
-    if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr) return 0;
-    if (IsAtom(wc->lpszClassName) || FindClass(wc->lpszClassName) != nullptr) return 0;
+    if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr) {
+        RecordFailure("the class record lacks a procedure or a name");
+        return 0;
+    }
+    if (IsAtom(wc->lpszClassName)) {
+        RecordFailure("class names given as atoms are not supported");
+        return 0;
+    }
+    if (FindClass(wc->lpszClassName) != nullptr) {
+        RecordFailure("a class named \"%s\" is already registered", wc->lpszClassName);
+        return 0;
+    }
     classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->style});
     WORD atom = nextClassAtom;
     nextClassAtom = nextClassAtom == 0xFFFF ? 0xC000 : WORD(nextClassAtom + 1);
@@ -212,10 +241,16 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
 {
     if (PLATFORM_SEAM_FAILS(OP_UNREGISTER_CLASS, "UnregisterClassA")) return FALSE;
     WindowClass* windowClass = FindClass(className);
-    if (windowClass == nullptr) return FALSE;
+    if (windowClass == nullptr) {
+        RecordFailure("no class of that name is registered");
+        return FALSE;
+    }
     // A class still in use by a window stays.
     for (PlatformWindow* window : windows) {
-        if (SDL_strcasecmp(window->className.c_str(), windowClass->name.c_str()) == 0) return FALSE;
+        if (SDL_strcasecmp(window->className.c_str(), windowClass->name.c_str()) == 0) {
+            RecordFailure("a window of the class \"%s\" still exists", windowClass->name.c_str());
+            return FALSE;
+        }
     }
     classes.erase(classes.begin() + (windowClass - classes.data()));
     return TRUE;
@@ -237,10 +272,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 {
     if (PLATFORM_SEAM_FAILS(OP_CREATE_WINDOW, "CreateWindowExA")) return nullptr;
     WindowClass* windowClass = FindClass(className);
-    if (windowClass == nullptr) return nullptr;
+    if (windowClass == nullptr) {
+        RecordFailure("no class of that name is registered");
+        return nullptr;
+    }
     // Only top-level windows: SDL has no child windows.
-    if ((style & WS_CHILD) || parent != nullptr) return nullptr;
-    if (!EnsureVideo()) return nullptr;
+    if ((style & WS_CHILD) || parent != nullptr) {
+        RecordFailure("only top-level windows are supported");
+        return nullptr;
+    }
+    if (!EnsureVideo()) return nullptr;  // it has said why
 
     // SDL sizes and places the client area; the frame is the desktop's business.
     FrameInsets insets = FrameInsetsFor(style, exStyle, menu != nullptr);
@@ -274,8 +315,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     int depthBits = 0;
     SDL_Window* sdlWindow = CreateGlWindow(windowName ? windowName : "", clientX, clientY,
                                            clientWidth, clientHeight, flags, &depthBits);
-    if (sdlWindow == nullptr) return nullptr;
+    if (sdlWindow == nullptr) {
+        RecordSdlFailure("no window with a double-buffered RGBA OpenGL visual");
+        return nullptr;
+    }
     if (switchMode && SDL_SetWindowDisplayMode(sdlWindow, mode) != 0) {
+        RecordSdlFailure("the display mode cannot be set on the window");
         SDL_DestroyWindow(sdlWindow);
         return nullptr;
     }
@@ -289,6 +334,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->exStyle = exStyle;
     window->depthBits = depthBits;
     window->sdlFullscreen = switchMode;
+    window->x11Window = X11WindowOf(sdlWindow);
     windows.push_back(window);
 
     // Windows sends the first size message during creation; SDL reports no size for a new
@@ -296,9 +342,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     int w = 0, h = 0;
     ClientSize(window, &w, &h);
     SendSize(window, SIZE_RESTORED, w, h, false);
-    if (LookUpWindow(window) == nullptr) return nullptr;
+    if (LookUpWindow(window) == nullptr) {
+        RecordFailure("the window procedure destroyed the window while it was created");
+        return nullptr;
+    }
     AskAboutScreenSaver(window);
-    if (LookUpWindow(window) == nullptr) return nullptr;
+    if (LookUpWindow(window) == nullptr) {
+        RecordFailure("the window procedure destroyed the window while it was created");
+        return nullptr;
+    }
     if (style & WS_VISIBLE) ShowWindow(window, SW_SHOW);
     return window;
 }
@@ -307,7 +359,14 @@ BOOL DestroyWindow(HWND handle)
 {
     if (PLATFORM_SEAM_FAILS(OP_DESTROY_WINDOW, "DestroyWindow")) return FALSE;
     PlatformWindow* window = LookUpWindow(handle);
-    if (window == nullptr || window->destroying) return FALSE;
+    if (window == nullptr) {
+        RecordFailure("not a window of this program");
+        return FALSE;
+    }
+    if (window->destroying) {
+        RecordFailure("the window is already being destroyed");
+        return FALSE;
+    }
     window->destroying = true;
     SendToWindow(window, WM_DESTROY, 0, 0);
     ForgetWindowInContexts(window);

@@ -18,6 +18,9 @@ GLfloat* ScaleRgb(GLfloat s, const GLfloat* rgb);               // (s*r, s*g, s*
 // Texture set: "BG.bmp" and "Reflect.bmp" from the working directory, three filtered copies each.
 ImageRecord* LoadImageFile(const char* fileName);
 bool LoadTextureSet();
+// Why the last picture failed to load, as "BG.bmp: <the reader's reason>"; empty after a picture
+// that loaded.
+const char* LastImageFailure();
 
 // Render setup and projection.
 void ResizeViewport(int width, int height);

@@ -10,17 +10,36 @@
 
 namespace viewer {
 
+// Why the last picture could not be loaded: its name and the reader's reason.
+static char imageFailure[320];
+
+const char* LastImageFailure()
+{
+    return imageFailure;
+}
+
+static ImageRecord* NoteImageFailure(const char* fileName)
+{
+    std::snprintf(imageFailure, sizeof imageFailure, "%s: %s", fileName, BmpLastError());
+    return nullptr;
+}
+
 ImageRecord* LoadImageFile(const char* fileName)
 {
     if (fileName == nullptr) return nullptr;
 
     // A missing file is an expected outcome (the caller reports the failed set), so only its
-    // existence is tested here and nothing is reported.
-    FILE* file = std::fopen(fileName, "r");
-    if (file == nullptr) return nullptr;
+    // existence is tested here. NOTE: a file that merely exists is not enough: a named pipe
+    // under the picture's name would make a plain fopen wait for a writer forever, so only a
+    // regular file counts, and the test never waits.
+    FILE* file = OpenRegularFile(fileName);
+    if (file == nullptr) return NoteImageFailure(fileName);
     std::fclose(file);
 
-    return ReadBmpFile(fileName);
+    ImageRecord* image = ReadBmpFile(fileName);
+    if (image == nullptr) return NoteImageFailure(fileName);
+    imageFailure[0] = '\0';
+    return image;
 }
 
 // Uploads one picture as level 0 of the bound texture, or as a whole mipmap chain.

@@ -3,6 +3,7 @@
 
 #include "controls/viewer_state.h"
 #include "scene/scene.h"
+#include "shell/failure_report.h"
 
 #include <cstring>
 
@@ -28,9 +29,12 @@ static void BuildPixelFormatRequest(int colourBits)
     pixelFormatBuilt = true;
 }
 
-// A start-up failure: everything acquired so far is released before the user is told.
-static bool FailOpening(const char* text)
+// A start-up failure: everything acquired so far is released before the user is told. The cause
+// of a failed platform call (`operation`) goes to standard error first, while the platform still
+// holds its reason.
+static bool FailOpening(const char* text, const char* operation)
 {
+    if (operation != nullptr) ReportPlatformFailure(operation);
     CloseRenderWindow();
     MessageBoxA(nullptr, text, "ERROR", MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -60,6 +64,7 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = kClassName;
     if (!RegisterClassA(&wc)) {
+        ReportPlatformFailure("RegisterClassA");
         MessageBoxA(nullptr, "Failed To Register The Window Class.", "ERROR",
                     MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -81,6 +86,9 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
                 fullscreen = false;
             } else {
                 // NOTE: the class stays registered; the program ends right after this.
+                ReportFailureCause("no %dx%d display mode at %d bits per pixel, and the windowed "
+                                   "mode was declined",
+                                   width, height, colourBits);
                 MessageBoxA(nullptr, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
                 return false;
             }
@@ -103,24 +111,26 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
         dwExStyle, kClassName, title, dwStyle | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
         WindowRect.right - WindowRect.left, WindowRect.bottom - WindowRect.top, nullptr, nullptr,
         instanceHandle, nullptr);
-    if (windowHandle == nullptr) return FailOpening("Window Creation Error.");
+    if (windowHandle == nullptr) return FailOpening("Window Creation Error.", "CreateWindowExA");
 
     if (!pixelFormatBuilt) BuildPixelFormatRequest(colourBits);
 
     deviceContext = GetDC(windowHandle);
-    if (deviceContext == nullptr) return FailOpening("Can't Create A GL Device Context.");
+    if (deviceContext == nullptr) return FailOpening("Can't Create A GL Device Context.", "GetDC");
 
     int pixelFormat = ChoosePixelFormat(deviceContext, &pixelFormatRequest);
-    if (pixelFormat == 0) return FailOpening("Can't Find A Suitable PixelFormat.");
+    if (pixelFormat == 0)
+        return FailOpening("Can't Find A Suitable PixelFormat.", "ChoosePixelFormat");
 
     if (!SetPixelFormat(deviceContext, pixelFormat, &pixelFormatRequest))
-        return FailOpening("Can't Set The PixelFormat.");
+        return FailOpening("Can't Set The PixelFormat.", "SetPixelFormat");
 
     renderContext = wglCreateContext(deviceContext);
-    if (renderContext == nullptr) return FailOpening("Can't Create A GL Rendering Context.");
+    if (renderContext == nullptr)
+        return FailOpening("Can't Create A GL Rendering Context.", "wglCreateContext");
 
     if (!wglMakeCurrent(deviceContext, renderContext))
-        return FailOpening("Can't Activate The GL Rendering Context.");
+        return FailOpening("Can't Activate The GL Rendering Context.", "wglMakeCurrent");
 
     ShowWindow(windowHandle, SW_SHOW);
     SetForegroundWindow(windowHandle);
@@ -129,13 +139,18 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
     // The requested client size, not the adjusted window rectangle.
     ResizeViewport(width, height);
 
-    if (!InitRenderState()) return FailOpening("Initialization Failed.");
+    if (!InitRenderState()) {
+        // The texture set is what fails: the picture named, and why the reader refused it.
+        ReportFailureCause("%s", LastImageFailure());
+        return FailOpening("Initialization Failed.", nullptr);
+    }
 
     return true;
 }
 
-static void ReportShutdownError(const char* text)
+static void ReportShutdownError(const char* text, const char* operation)
 {
+    ReportPlatformFailure(operation);
     MessageBoxA(nullptr, text, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -147,25 +162,27 @@ void CloseRenderWindow()
     }
 
     if (renderContext != nullptr) {
-        if (!wglMakeCurrent(nullptr, nullptr)) ReportShutdownError("Release Of DC And RC Failed.");
+        if (!wglMakeCurrent(nullptr, nullptr))
+            ReportShutdownError("Release Of DC And RC Failed.", "wglMakeCurrent");
         if (!wglDeleteContext(renderContext))
-            ReportShutdownError("Release Rendering Context Failed.");
+            ReportShutdownError("Release Rendering Context Failed.", "wglDeleteContext");
         renderContext = nullptr;
     }
 
     if (deviceContext != nullptr) {
         if (!ReleaseDC(windowHandle, deviceContext))
-            ReportShutdownError("Release Device Context Failed.");
+            ReportShutdownError("Release Device Context Failed.", "ReleaseDC");
         deviceContext = nullptr;
     }
 
     if (windowHandle != nullptr) {
-        if (!DestroyWindow(windowHandle)) ReportShutdownError("Could Not Release hWnd.");
+        if (!DestroyWindow(windowHandle))
+            ReportShutdownError("Could Not Release hWnd.", "DestroyWindow");
         windowHandle = nullptr;
     }
 
     if (!UnregisterClassA(kClassName, instanceHandle))
-        ReportShutdownError("Could Not Unregister Class.");
+        ReportShutdownError("Could Not Unregister Class.", "UnregisterClassA");
 }
 
 }  // namespace viewer

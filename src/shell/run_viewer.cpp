@@ -7,6 +7,11 @@
 
 namespace viewer {
 
+// The exit code of every end that follows a failure the user was told of in a message box, and
+// of a failed re-opening: a script that started the program can tell it from a normal close (0)
+// and from Escape (the last message's word parameter).
+static const int kFailureExitCode = 1;
+
 // The message record of the loop. It lives for the whole run: the word parameter of the last
 // message retrieved becomes the exit code.
 static MSG msg;
@@ -20,7 +25,9 @@ int RunViewer(HINSTANCE, HINSTANCE, LPSTR, int)
         fullscreen = false;
     }
 
-    if (!OpenRenderWindow("Project #3: Talvoren", 1024, 768, 16, fullscreen)) return 0;
+    // Also when the user declined the windowed fallback: the program could not run as asked.
+    if (!OpenRenderWindow("Project #3: Talvoren", 1024, 768, 16, fullscreen))
+        return kFailureExitCode;
 
     while (!done) {
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -38,7 +45,7 @@ int RunViewer(HINSTANCE, HINSTANCE, LPSTR, int)
             done = true;
         } else {
             SwapBuffers(deviceContext);
-            if (!ApplyKeyCommands()) return 0;  // re-opening failed; it was reported
+            if (!ApplyKeyCommands()) return kFailureExitCode;  // re-opening failed; reported
         }
     }
 

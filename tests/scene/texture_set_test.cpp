@@ -4,7 +4,15 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/viewer_state.h"
@@ -102,7 +110,10 @@ TEST_F(TextureGlTest, AMissingPictureFailsBeforeAnyNameIsGenerated)
 {
     const struct {
         bool background, reflection;
-    } cases[] = {{true, false}, {false, true}, {false, false}};
+        const char* failure;  // the picture that failed, and why
+    } cases[] = {{true, false, "Reflect.bmp: No such file or directory"},
+                 {false, true, "BG.bmp: No such file or directory"},
+                 {false, false, "BG.bmp: No such file or directory"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "BG.bmp " << c.background << ", Reflect.bmp " << c.reflection);
@@ -118,6 +129,7 @@ TEST_F(TextureGlTest, AMissingPictureFailsBeforeAnyNameIsGenerated)
         const GLuint before = NextTextureName();
 
         EXPECT_FALSE(viewer::LoadTextureSet());
+        EXPECT_STREQ(viewer::LastImageFailure(), c.failure);
 
         for (GLuint name : viewer::textures) EXPECT_EQ(name, 0u);
         EXPECT_EQ(NextTextureName(), before + 1) << "texture names were generated";
@@ -135,7 +147,55 @@ TEST_F(TextureGlTest, AFileThatIsNoPictureFails)
     std::fputs("not a picture", file);
     std::fclose(file);
     EXPECT_FALSE(viewer::LoadTextureSet());
+    EXPECT_STREQ(viewer::LastImageFailure(),
+                 "Reflect.bmp: information header of 544501614 bytes; only 40 and 12 are read");
     for (GLuint name : viewer::textures) EXPECT_EQ(name, 0u);
+}
+
+// A picture name that is a named pipe, a device or a directory fails like a missing picture, and
+// at once: the existence test must not wait for a pipe's writer. (Should it wait, the test's
+// writer finds a reader on the pipe, lets it go, and the test fails instead of hanging.)
+TEST_F(TextureGlTest, APictureThatIsNotARegularFileFailsAtOnce)
+{
+    ASSERT_TRUE(WriteUniformBmp("BG.bmp", 8, 8, {1, 2, 3}));
+    const struct {
+        const char* kind;
+        int (*make)();
+        const char* failure;
+    } cases[] = {
+        {"pipe", [] { return mkfifo("Reflect.bmp", 0600); },
+         "Reflect.bmp: not a regular file (a named pipe)"},
+        {"directory", [] { return mkdir("Reflect.bmp", 0700); },
+         "Reflect.bmp: not a regular file (a directory)"},
+        {"device", [] { return symlink("/dev/zero", "Reflect.bmp"); },
+         "Reflect.bmp: not a regular file (a character device)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::remove("Reflect.bmp");
+        ASSERT_EQ(c.make(), 0);
+        const bool pipe = std::string(c.kind) == "pipe";
+        std::atomic<bool> loaded(false);
+        std::atomic<bool> readerWaited(false);
+        std::thread writer([&] {
+            while (pipe && !loaded) {
+                // Opening the writing end without waiting succeeds only while a reader waits.
+                int end = open("Reflect.bmp", O_WRONLY | O_NONBLOCK);
+                if (end >= 0) {
+                    readerWaited = true;
+                    close(end);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        EXPECT_FALSE(viewer::LoadTextureSet());
+        loaded = true;
+        writer.join();
+        EXPECT_FALSE(readerWaited) << "the load waited for a writer on the pipe";
+        EXPECT_STREQ(viewer::LastImageFailure(), c.failure);
+        for (GLuint name : viewer::textures) EXPECT_EQ(name, 0u);
+    }
+    std::remove("Reflect.bmp");
 }
 
 TEST_F(TextureGlTest, LoadImageFileGivesNullForNoNameAndMissingFiles)

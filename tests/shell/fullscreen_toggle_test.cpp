@@ -175,14 +175,25 @@ TEST_F(FullscreenToggle, StartQuestionAndEntryExitCodes)
     EXPECT_FALSE(fullscreen);
     EXPECT_EQ(SeamLiveWindows(), 0) << "the window is closed after the loop";
 
-    // A failed opening ends with 0 at once.
+    // A failed opening ends at once with 1, which a script can tell from a normal close.
     ResetViewerState();
     SeamReset();
     SeamAnswerAllBoxes(true);
     SeamQueueAnswer(IDNO);
     SeamFail(OP_GET_DC);
-    EXPECT_EQ(RunViewer(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(RunViewer(nullptr, nullptr, nullptr, 0), 1);
     EXPECT_EQ(SeamMessageBoxes().back().text, "Can't Create A GL Device Context.");
+
+    // So does a declined windowed fallback: the program could not run as asked.
+    ResetViewerState();
+    SeamReset();
+    SeamAnswerAllBoxes(true);
+    SeamFail(OP_CHANGE_DISPLAY);
+    SeamQueueAnswer(IDYES);
+    SeamQueueAnswer(IDNO);
+    EXPECT_EQ(RunViewer(nullptr, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(SeamMessageBoxes().back().text, "Program Will Now Close.");
+    UnregisterClassA("OpenGL", instanceHandle);  // the declined fallback leaves it registered
 
     // Escape already down: the first idle iteration draws its frame, then ends the loop before
     // presenting it.

@@ -84,26 +84,37 @@ TEST_F(RenderWindow, WindowedOpeningGivesACurrentPreparedContext)
 struct OpeningFailure {
     PlatformOperation operation;
     const char* text;
-    bool closes;  // whether everything acquired so far is released first
+    bool closes;            // whether everything acquired so far is released first
+    const char* causeLine;  // what goes to standard error beside the box
 };
 
 TEST_F(RenderWindow, EachOpeningFailureIsReportedOnceAndReleasesWhatWasAcquired)
 {
     const OpeningFailure cases[] = {
-        {OP_REGISTER_CLASS, "Failed To Register The Window Class.", false},
-        {OP_CREATE_WINDOW, "Window Creation Error.", true},
-        {OP_GET_DC, "Can't Create A GL Device Context.", true},
-        {OP_CHOOSE_PIXEL_FORMAT, "Can't Find A Suitable PixelFormat.", true},
-        {OP_SET_PIXEL_FORMAT, "Can't Set The PixelFormat.", true},
-        {OP_CREATE_CONTEXT, "Can't Create A GL Rendering Context.", true},
-        {OP_MAKE_CURRENT, "Can't Activate The GL Rendering Context.", true},
+        {OP_REGISTER_CLASS, "Failed To Register The Window Class.", false,
+         "torus-viewer: RegisterClassA failed: failure injected by a test\n"},
+        {OP_CREATE_WINDOW, "Window Creation Error.", true,
+         "torus-viewer: CreateWindowExA failed: failure injected by a test\n"},
+        {OP_GET_DC, "Can't Create A GL Device Context.", true,
+         "torus-viewer: GetDC failed: failure injected by a test\n"},
+        {OP_CHOOSE_PIXEL_FORMAT, "Can't Find A Suitable PixelFormat.", true,
+         "torus-viewer: ChoosePixelFormat failed: failure injected by a test\n"},
+        {OP_SET_PIXEL_FORMAT, "Can't Set The PixelFormat.", true,
+         "torus-viewer: SetPixelFormat failed: failure injected by a test\n"},
+        {OP_CREATE_CONTEXT, "Can't Create A GL Rendering Context.", true,
+         "torus-viewer: wglCreateContext failed: failure injected by a test\n"},
+        {OP_MAKE_CURRENT, "Can't Activate The GL Rendering Context.", true,
+         "torus-viewer: wglMakeCurrent failed: failure injected by a test\n"},
     };
     for (const OpeningFailure& c : cases) {
         SCOPED_TRACE(c.text);
         TearDown();
         SetUp();
         SeamFail(c.operation);
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(OpenRenderWindow(kTitle, 1024, 768, 16, false));
+        // One line, and only the failure's own: the release steps that follow it succeed.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.causeLine);
         ASSERT_EQ(SeamMessageBoxes().size(), 1u);
         const RecordedMessageBox& box = SeamMessageBoxes()[0];
         EXPECT_EQ(box.text, c.text);
@@ -120,7 +131,10 @@ TEST_F(RenderWindow, MissingPictureFailsInitialisation)
     char emptyDir[] = "/tmp/viewer-no-pictures-XXXXXX";
     ASSERT_NE(mkdtemp(emptyDir), nullptr);
     ASSERT_EQ(chdir(emptyDir), 0);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(OpenRenderWindow(kTitle, 1024, 768, 16, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "torus-viewer: BG.bmp: No such file or directory\n");
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Initialization Failed."});
     ExpectNothingHeld();
     rmdir(emptyDir);
@@ -131,14 +145,26 @@ TEST_F(RenderWindow, EachReleaseFailureIsReportedAndClosingGoesOn)
     struct ReleaseFailure {
         PlatformOperation operation;
         std::vector<std::string> texts;
+        std::string causeLines;
     };
     const ReleaseFailure cases[] = {
-        {OP_RELEASE_CURRENT, {"Release Of DC And RC Failed."}},
-        {OP_DELETE_CONTEXT, {"Release Rendering Context Failed."}},
-        {OP_RELEASE_DC, {"Release Device Context Failed."}},
+        {OP_RELEASE_CURRENT,
+         {"Release Of DC And RC Failed."},
+         "torus-viewer: wglMakeCurrent failed: failure injected by a test\n"},
+        {OP_DELETE_CONTEXT,
+         {"Release Rendering Context Failed."},
+         "torus-viewer: wglDeleteContext failed: failure injected by a test\n"},
+        {OP_RELEASE_DC,
+         {"Release Device Context Failed."},
+         "torus-viewer: ReleaseDC failed: failure injected by a test\n"},
         // A class cannot be unregistered while a window of it still exists.
-        {OP_DESTROY_WINDOW, {"Could Not Release hWnd.", "Could Not Unregister Class."}},
-        {OP_UNREGISTER_CLASS, {"Could Not Unregister Class."}},
+        {OP_DESTROY_WINDOW,
+         {"Could Not Release hWnd.", "Could Not Unregister Class."},
+         "torus-viewer: DestroyWindow failed: failure injected by a test\n"
+         "torus-viewer: UnregisterClassA failed: a window of the class \"OpenGL\" still exists\n"},
+        {OP_UNREGISTER_CLASS,
+         {"Could Not Unregister Class."},
+         "torus-viewer: UnregisterClassA failed: failure injected by a test\n"},
     };
     for (const ReleaseFailure& c : cases) {
         SCOPED_TRACE(c.texts[0]);
@@ -148,7 +174,9 @@ TEST_F(RenderWindow, EachReleaseFailureIsReportedAndClosingGoesOn)
         HWND window = windowHandle;
         HGLRC context = renderContext;
         SeamFail(c.operation);
+        testing::internal::CaptureStderr();
         CloseRenderWindow();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.causeLines);
         EXPECT_EQ(Boxes(), c.texts);
         for (const RecordedMessageBox& box : SeamMessageBoxes()) {
             EXPECT_EQ(box.caption, "SHUTDOWN ERROR");
@@ -195,7 +223,11 @@ TEST_F(RenderWindow, UnsupportedFullscreenModeAsksForAWindow)
     SetUp();
     SeamFail(OP_CHANGE_DISPLAY);
     SeamQueueAnswer(IDNO);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(OpenRenderWindow(kTitle, 1024, 768, 16, true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "torus-viewer: no 1024x768 display mode at 16 bits per pixel, and the windowed "
+              "mode was declined\n");
     ASSERT_EQ(SeamMessageBoxes().size(), 2u);
     EXPECT_EQ(SeamMessageBoxes()[1].text, "Program Will Now Close.");
     EXPECT_EQ(SeamMessageBoxes()[1].caption, "ERROR");
