@@ -22,10 +22,11 @@ class Session:
     self.viewer) and the screenshots taken of it, kept in SHOTS/NAME.
 
     timeout is how long, in seconds, to wait for any one thing to appear; poll is the pause
-    between two looks. env adds variables to the environment the X tools and the viewer get.
+    between two looks. env adds variables to the environment the X tools and the viewer get;
+    xvfb_args are more arguments for the server (e.g. "-extension", "GLX" to go without GLX).
     """
 
-    def __init__(self, name, shots, screen, timeout, poll, env=None):
+    def __init__(self, name, shots, screen, timeout, poll, env=None, xvfb_args=()):
         self.name = name
         self.timeout = timeout
         self.poll = poll
@@ -40,7 +41,7 @@ class Session:
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-noreset",
-             "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+             "-nolisten", "tcp", *xvfb_args], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()

@@ -3,12 +3,13 @@
 answered and driven with real X key events (xdotool), looked at through screenshots.
 
 Usage: e2e.py --exe PATH --data DIR --send-close PATH --shots DIR CASE
-Each case prints what it does and the folder that keeps its screenshots; the exit status is 0
-when every check passed.
+Each case prints what it does and the folder that keeps its screenshots and the viewer's
+standard error (stderr.txt); the exit status is 0 when every check passed.
 """
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,17 +25,31 @@ TIMEOUT = 60.0  # seconds to wait for any one thing to appear; llvmpipe can be s
 class Run(Session):
     """One case: an Xvfb server, the viewer process and the screenshots taken of it."""
 
-    def __init__(self, args, screen, name, workdir=None):
-        super().__init__(name, args.shots, f"{screen}x24", timeout=TIMEOUT, poll=0.2)
+    def __init__(self, args, screen, name, workdir=None, xvfb_args=()):
+        super().__init__(name, args.shots, f"{screen}x24", timeout=TIMEOUT, poll=0.2,
+                         xvfb_args=xvfb_args)
         self.env.pop("SDL_VIDEODRIVER", None)
         self.args = args
         self.workdir = workdir or args.data
+        self.stderr_path = os.path.join(self.shots, "stderr.txt")
 
-    def start(self):
-        self.viewer = subprocess.Popen([self.args.exe], cwd=self.workdir, env=self.env)
+    def start(self, without_display=False):
+        """Starts the viewer, its standard error going to a file (a pipe would also wait for
+        the box processes, which inherit it)."""
+        env = dict(self.env)
+        if without_display:
+            env.pop("DISPLAY")
+        with open(self.stderr_path, "wb") as stderr:
+            self.viewer = subprocess.Popen([self.args.exe], cwd=self.workdir, env=env,
+                                           stderr=stderr)
+
+    def stderr(self):
+        with open(self.stderr_path, errors="replace") as stderr:
+            return stderr.read()
 
     def answer(self, caption, key):
-        """Answers a question box: the pointer over it (it takes keys only then), then a key."""
+        """Answers a question box: the pointer over it (it takes keys only then), then a key.
+        Returns the time (time.time()) of the key press the box took."""
         box = self.window(caption)
         self.pointer_over(box)
         # Without a window manager nobody gives a new box the focus when the window that had it
@@ -42,12 +57,13 @@ class Run(Session):
         self.x("xdotool", "windowfocus", box[0], check=False)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
+            pressed = time.time()
             self.x("xdotool", "key", key)
             time.sleep(0.5)
             # The next box may reuse the window id: gone means no box of this caption.
             if all(w[1] != caption for w in self.windows()):
                 print(f'[{self.name}] answered "{caption}" with {key}', flush=True)
-                return
+                return pressed
         raise Failure(f'the box "{caption}" did not take {key}')
 
     def press(self, key, hold=0.25, window=None):
@@ -247,16 +263,6 @@ def case_fullscreen_fallback_yes(run):
     run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
 
 
-def case_fullscreen_fallback_no(run):
-    """Fallback question answered No: "Program Will Now Close." and exit code 0."""
-    run.start()
-    run.answer("Start FullScreen?", "Return")
-    run.answer("Vexa GL", "Escape")
-    run.answer("ERROR", "Return")
-    code = run.exit_code()
-    run.check(code == 0, f"exit code 0 (got {code})")
-
-
 def case_fullscreen_and_toggle(run):
     """On a 1024x768 screen Yes gives a fullscreen window; F1 re-opens at 640x480 and back."""
     run.start()
@@ -334,25 +340,221 @@ def case_close(run):
     run.check(code == 0, f"closing ends with exit code 0 (got {code})")
 
 
-def case_missing_picture(run):
-    """Without Reflect.bmp in the working directory: "Initialization Failed." and exit code 0."""
-    run.start()
-    run.answer("Start FullScreen?", "Escape")
-    run.answer("ERROR", "Return")
+# Failures: each ends after an "ERROR" box (or, without a display, its text on standard error)
+# with exit code 1 and one line on standard error that names the cause. ------------------------
+
+def answer_no(run):
+    return run.answer("Start FullScreen?", "Escape")
+
+
+def decline_fallback(run):
+    run.answer("Start FullScreen?", "Return")
+    return run.answer("Vexa GL", "Escape")
+
+
+def reopen_without_picture(run):
+    """The window opens; then Reflect.bmp goes, and F1 re-opens the window, which reads the
+    pictures again (the 640x480 fullscreen request meets the fallback question first)."""
+    answer_no(run)
+    win = run.window(TITLE)
+    run.focus(win)
+    settle()
+    os.remove(os.path.join(run.workdir, "Reflect.bmp"))
+    run.press("F1")
+    return run.answer("Vexa GL", "Return")
+
+
+def no_box(run):
+    return time.time()
+
+
+def pictures(reflect=None):
+    """Prepares a working directory: BG.bmp, and Reflect.bmp made by reflect(path, data), or
+    copied when reflect is None."""
+    def prepare(workdir, data):
+        shutil.copy(os.path.join(data, "BG.bmp"), workdir)
+        path = os.path.join(workdir, "Reflect.bmp")
+        if reflect is None:
+            shutil.copy(os.path.join(data, "Reflect.bmp"), path)
+        else:
+            reflect(path, data)
+    return prepare
+
+
+def newer_header(path, data):
+    """What a plain `convert picture.png picture.bmp` writes: a 124-byte information header."""
+    png = path + ".png"
+    subprocess.run(["convert", os.path.join(data, "Reflect.bmp"), png], check=True)
+    subprocess.run(["convert", png, path], check=True)
+    os.remove(png)
+
+
+def nothing(path, data):
+    pass
+
+
+# name: (screen, working directory, Xvfb arguments, how the run gets to the failure, the cause
+#        line, whether the failure must come within a second of the last answer)
+FAILURES = {
+    "missing_picture": ("1280x1024", pictures(nothing), (), answer_no,
+                        "torus-viewer: Reflect.bmp: No such file or directory", False),
+    "picture_header_124": ("1280x1024", pictures(newer_header), (), answer_no,
+                           "torus-viewer: Reflect.bmp: information header of 124 bytes; "
+                           "only 40 and 12 are read", False),
+    # Anything but a regular file is refused at once: a named pipe used to block the program
+    # for good, waiting for a writer, before its loop ever ran.
+    "picture_fifo": ("1280x1024", pictures(lambda path, data: os.mkfifo(path)), (), answer_no,
+                     "torus-viewer: Reflect.bmp: not a regular file (a named pipe)", True),
+    "picture_directory": ("1280x1024", pictures(lambda path, data: os.mkdir(path)), (),
+                          answer_no,
+                          "torus-viewer: Reflect.bmp: not a regular file (a directory)", True),
+    "picture_dev_zero": ("1280x1024", pictures(lambda path, data: os.symlink("/dev/zero", path)),
+                         (), answer_no,
+                         "torus-viewer: Reflect.bmp: not a regular file (a character device)",
+                         True),
+    "no_display": ("1280x1024", None, (), no_box,
+                   "torus-viewer: CreateWindowExA failed: no display: DISPLAY is not set "
+                   "(SDL: x11 not available)", False),
+    "no_glx": ("1280x1024", None, ("-extension", "GLX"), answer_no,
+               "torus-viewer: CreateWindowExA failed: no window with a double-buffered RGBA "
+               "OpenGL visual: GLX is not supported", False),
+    # The user declined the only way to run: the program could not do what was asked of it.
+    "fallback_declined": ("1280x1024", None, (), decline_fallback,
+                          "torus-viewer: no 1024x768 display mode at 16 bits per pixel, and the "
+                          "windowed mode was declined", False),
+    "reopening_fails": ("1280x1024", pictures(), (), reopen_without_picture,
+                        "torus-viewer: Reflect.bmp: No such file or directory", False),
+}
+
+
+def case_failure(run, name):
+    _, _, _, drive, cause, at_once = FAILURES[name]
+    without_display = drive is no_box
+    run.start(without_display=without_display)
+    answered = drive(run)
+    run.wait_for("the cause on standard error", lambda: cause in run.stderr())
+    if at_once:
+        # When the line was written: the file's own time, as nothing follows it until the box
+        # is answered. Opening the window and its GL context comes first, after the answer;
+        # the refusal itself takes no time.
+        elapsed = os.stat(run.stderr_path).st_mtime - answered
+        run.check(elapsed < 1.0, f"the failure comes within a second ({elapsed:.2f} s)")
+    if without_display:
+        run.check("ERROR: Window Creation Error." in run.stderr(),
+                  "without a display the box's text goes to standard error")
+    else:
+        run.answer("ERROR", "Return")
     code = run.exit_code()
-    run.check(code == 0, f"exit code 0 (got {code})")
+    run.check(code == 1, f"exit code 1 (got {code})")
+    lines = [line for line in run.stderr().splitlines() if line.startswith("torus-viewer:")]
+    run.check(lines == [cause], f"one line names the cause: {lines}")
     run.check(all(w[1] != TITLE for w in run.windows()), "no window is left")
 
 
-CASES = {
-    "windowed_keys": ("1280x1024", case_windowed_keys),
-    "fullscreen_fallback_yes": ("1280x1024", case_fullscreen_fallback_yes),
-    "fullscreen_fallback_no": ("1280x1024", case_fullscreen_fallback_no),
-    "fullscreen_and_toggle": ("1024x768", case_fullscreen_and_toggle),
-    "minimise": ("1280x1024", case_minimise),
-    "close": ("1280x1024", case_close),
-    "missing_picture": ("1280x1024", case_missing_picture),
+# Ending the program while a box is up takes the box with it, whatever the signal. ------------
+
+def box_processes(pid):
+    """The processes whose parent is pid: SDL shows each box from a child of the program."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and parent_of(int(entry)) == pid:
+            found.append(int(entry))
+    return found
+
+
+def parent_of(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    return int(fields[1])
+
+
+def running(pid):
+    """The process exists and is not a zombie (one that ended but was not yet reaped)."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+# name: (the signal, the caption of the box that is up, the working directory)
+KILLS = {
+    "kill_term_at_question": (signal.SIGTERM, "Start FullScreen?", None),
+    "kill_kill_at_question": (signal.SIGKILL, "Start FullScreen?", None),
+    "kill_hup_at_question": (signal.SIGHUP, "Start FullScreen?", None),
+    "kill_int_at_error_box": (signal.SIGINT, "ERROR", pictures(nothing)),
 }
+
+
+def case_kill(run, name):
+    number, caption, _ = KILLS[name]
+    run.start()
+    if caption == "ERROR":
+        answer_no(run)
+    run.window(caption)
+    boxes = box_processes(run.viewer.pid)
+    run.check(len(boxes) >= 1, f"the box runs in a process of its own ({boxes})")
+    run.viewer.send_signal(number)
+    killed = time.monotonic()
+    while time.monotonic() < killed + 2.0:
+        left = [pid for pid in boxes if running(pid)]
+        shown = [w for w in run.windows() if w[1] == caption]
+        if run.viewer.poll() is not None and not left and not shown:
+            break
+        time.sleep(0.1)
+    run.check(run.viewer.poll() == -number,
+              f"the viewer ended by {number.name} (status {run.viewer.poll()})")
+    left = [pid for pid in boxes if running(pid)]
+    run.check(not left, f"no box process is left within two seconds ({left})")
+    shown = [w[1] for w in run.windows()]
+    run.check(not shown, f"no window is left on the screen ({shown})")
+
+
+# Another X client destroys the window: a close, exit code 0, no X error. -------------------
+
+# name: whether the window is minimised (unmapped) first
+DESTRUCTIONS = {
+    "window_destroyed": False,
+    "window_destroyed_while_minimised": True,
+}
+
+
+def case_destroyed(run, name):
+    run.start()
+    answer_no(run)
+    win = run.window(TITLE)
+    run.focus(win)
+    settle()
+    if DESTRUCTIONS[name]:
+        run.x("xdotool", "windowunmap", win[0])
+        run.wait_for("the window to be unmapped",
+                     lambda: all(w[0] != win[0] for w in run.windows()))
+        settle()
+    run.x("xdotool", "windowclose", win[0])
+    code = run.exit_code()
+    run.check(code == 0, f"ends as closed, with exit code 0 (got {code})")
+    errors = [line for line in run.stderr().splitlines() if line.strip()]
+    run.check(not errors, f"nothing on standard error, no X error ({errors[:3]})")
+    run.check(not run.windows(), "no window is left")
+
+
+# name: (screen, working directory or None for data/, Xvfb arguments, the case's function)
+CASES = {
+    "windowed_keys": ("1280x1024", None, (), case_windowed_keys),
+    "fullscreen_fallback_yes": ("1280x1024", None, (), case_fullscreen_fallback_yes),
+    "fullscreen_and_toggle": ("1024x768", None, (), case_fullscreen_and_toggle),
+    "minimise": ("1280x1024", None, (), case_minimise),
+    "close": ("1280x1024", None, (), case_close),
+}
+for _name, (_screen, _workdir, _xvfb, *_rest) in FAILURES.items():
+    CASES[_name] = (_screen, _workdir, _xvfb, lambda run, n=_name: case_failure(run, n))
+for _name, (_signal, _caption, _workdir) in KILLS.items():
+    CASES[_name] = ("1280x1024", _workdir, (), lambda run, n=_name: case_kill(run, n))
+for _name in DESTRUCTIONS:
+    CASES[_name] = ("1280x1024", None, (), lambda run, n=_name: case_destroyed(run, n))
 
 
 def main():
@@ -365,13 +567,13 @@ def main():
     args = parser.parse_args()
     for name in ("exe", "data", "send_close", "shots"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
-    screen, function = CASES[args.case]
+    screen, prepare, xvfb_args, function = CASES[args.case]
 
     workdir = None
-    if args.case == "missing_picture":
-        workdir = tempfile.mkdtemp(prefix="viewer-missing-")
-        shutil.copy(os.path.join(args.data, "BG.bmp"), workdir)
-    run = Run(args, screen, args.case, workdir)
+    if prepare is not None:
+        workdir = tempfile.mkdtemp(prefix="viewer-e2e-")
+        prepare(workdir, args.data)
+    run = Run(args, screen, args.case, workdir, xvfb_args)
     try:
         function(run)
     except Failure as failure:
