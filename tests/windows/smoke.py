@@ -9,7 +9,10 @@ Cases:
                       animated; F1 re-opens it (the 640x480 fullscreen mode is refused on this
                       screen, Yes to the fallback gives a 640x480 window); Escape ends with 27.
   fullscreen_refused  Yes to the start question on a screen that has no 1024x768 mode: the
-                      fallback question, No to it, "Program Will Now Close.", exit code 0.
+                      fallback question, No to it, "Program Will Now Close.", exit code 1 and
+                      the cause on standard error.
+  picture_directory   a folder named Reflect.bmp: "Initialization Failed." at once, exit code 1,
+                      and standard error names the picture and why it was refused.
   fullscreen          Yes to the start question on a 1024x768 16-bit screen: the torus on the
                       whole screen; F1 re-opens a 640x480 window without a question; Escape.
 WINEPREFIX must name a prepared prefix (scripts/test-windows makes one per run); the prefix's
@@ -21,6 +24,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -40,13 +44,23 @@ class Run(Session):
                          env={"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
         self.args = args
 
-    def start(self):
+    def start(self, workdir=None):
         # A wineserver left from an earlier run keeps the display it started with: end it, so
         # that this prefix's desktop comes up on this test's screen.
         self.wineserver("-k")
         self.wineserver("-w")
-        self.viewer = subprocess.Popen([self.args.wine, self.args.exe], cwd=self.args.data,
-                                       env=self.env)
+        # Standard error goes to a file, which the program gets as its standard error handle.
+        self.stderr_path = os.path.join(self.shots, "stderr.txt")
+        with open(self.stderr_path, "wb") as stderr:
+            self.viewer = subprocess.Popen([self.args.wine, self.args.exe],
+                                           cwd=workdir or self.args.data, env=self.env,
+                                           stderr=stderr)
+
+    def cause_lines(self):
+        """The program's own lines on standard error (Wine may add its own)."""
+        with open(self.stderr_path, errors="replace") as stderr:
+            return [line.rstrip("\r\n") for line in stderr
+                    if line.startswith("torus-viewer:")]
 
     def wineserver(self, flag):
         subprocess.run(["wineserver", flag], env=self.env, check=False)
@@ -145,7 +159,27 @@ def case_fullscreen_refused(run):
     run.answer("ERROR", "Return")
     run.check(not any(w[1] == TITLE for w in run.windows()), "no viewer window was opened")
     code = run.exit_code()
-    run.check(code == 0, f"refusing the fallback ends the program with exit code 0 (got {code})")
+    run.check(code == 1, f"refusing the fallback ends the program with exit code 1 (got {code})")
+    lines = run.cause_lines()
+    run.check(lines == ["torus-viewer: no 1024x768 display mode at 16 bits per pixel, and the "
+                        "windowed mode was declined"], f"the cause on standard error: {lines}")
+
+
+def case_picture_directory(run):
+    workdir = tempfile.mkdtemp(prefix="viewer-smoke-")
+    try:
+        shutil.copy(os.path.join(run.args.data, "BG.bmp"), workdir)
+        os.mkdir(os.path.join(workdir, "Reflect.bmp"))
+        run.start(workdir)
+        run.answer(QUESTION, "n")
+        run.answer("ERROR", "Return")
+        code = run.exit_code()
+        run.check(code == 1, f"a refused picture ends the program with exit code 1 (got {code})")
+        lines = run.cause_lines()
+        run.check(lines == ["torus-viewer: Reflect.bmp: not a regular file (a directory)"],
+                  f"the picture and the reason on standard error: {lines}")
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def case_fullscreen(run):
@@ -176,6 +210,7 @@ def case_fullscreen(run):
 CASES = {
     "windowed": (case_windowed, "1280x1024x24"),
     "fullscreen_refused": (case_fullscreen_refused, "1280x1024x24"),
+    "picture_directory": (case_picture_directory, "1280x1024x24"),
     "fullscreen": (case_fullscreen, "1024x768x16"),
 }
 
