@@ -391,3 +391,9 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext);
 BOOL wglDeleteContext(HGLRC renderContext);
 
 #endif
+
+// Not a Win32 call, and the same on both systems: asks the driver of the current GL context to
+// wait for the display's refresh before each swap (a swap interval of 1). The animation
+// advances once per frame, so without it the torus would spin as fast as the machine can draw.
+// Drivers that cannot (Xvfb, some remote displays) keep their own rule; nothing fails.
+void SyncSwapsToDisplay();

@@ -133,10 +133,13 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext)
     PlatformRenderContext* context = LookUpContext(renderContext);
     PlatformDeviceContext* dc = LookUpDeviceContext(deviceContext);
     if (context == nullptr || dc == nullptr || dc->pixelFormat == 0) return FALSE;
-    if (SDL_GL_MakeCurrent(dc->window->sdlWindow, context->sdlContext) != 0) return FALSE;
-    // Swap with the display's refresh where the driver allows it (Xvfb does not: no matter).
-    SDL_GL_SetSwapInterval(1);
-    return TRUE;
+    return SDL_GL_MakeCurrent(dc->window->sdlWindow, context->sdlContext) == 0 ? TRUE : FALSE;
+}
+
+void SyncSwapsToDisplay()
+{
+    // Fails where the driver cannot sync (Xvfb): swaps then go out as they come.
+    if (SDL_GL_GetCurrentContext() != nullptr) SDL_GL_SetSwapInterval(1);
 }
 
 BOOL wglDeleteContext(HGLRC renderContext)
