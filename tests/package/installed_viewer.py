@@ -4,7 +4,9 @@ folder, and the command typed in a folder of one's own pictures. Each case runs 
 server (the end-to-end tools of tests/e2e), answers the start question with No, looks at the
 torus, and ends the viewer with Escape (exit code 27).
 
-Usage: installed_viewer.py --desktop-file PATH --shots DIR
+Usage: installed_viewer.py --desktop-file PATH --shots DIR [--command PATH]
+Without --command, the entry's Exec must find /usr/bin/torus-viewer (the package installed);
+with it, that command stands in for the entry's (an install tree under another prefix).
 Prints each check as ok or FAILED; the exit status is 0 when every check passed.
 """
 import argparse
@@ -102,6 +104,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--desktop-file", required=True)
     parser.add_argument("--shots", required=True)
+    parser.add_argument("--command")
     args = parser.parse_args()
     args.shots = os.path.abspath(args.shots)
 
@@ -109,9 +112,17 @@ def main():
     # The entry's Exec holds no field codes: it is the command as typed.
     menu_command = shlex.split(desktop["Exec"])
     failures = []
-    if shutil.which(menu_command[0]) != "/usr/bin/torus-viewer":
-        failures.append(f"Exec {menu_command[0]!r} is not the installed command")
-        print(f"FAILED: {failures[-1]} ({shutil.which(menu_command[0])})", flush=True)
+    if args.command:
+        if menu_command != [os.path.basename(args.command)]:
+            failures.append(f"Exec {desktop['Exec']!r} is not the command {args.command}")
+        menu_command = typed_command = [os.path.abspath(args.command)]
+    else:
+        typed_command = ["torus-viewer"]
+        if shutil.which(menu_command[0]) != "/usr/bin/torus-viewer":
+            failures.append(f"Exec {menu_command[0]!r} finds {shutil.which(menu_command[0])}, "
+                            "not the installed command")
+    for failure in failures:
+        print(f"FAILED: {failure}", flush=True)
 
     folders = []
     try:
@@ -126,9 +137,9 @@ def main():
         # The menu's command from an empty folder: the installed pictures.
         failures += run_case("menu_entry_empty_folder", menu_command, empty, args, "blue", desktop)
         # Typed in a folder holding both pictures: those are used.
-        failures += run_case("typed_own_pictures", ["torus-viewer"], own, args, "red")
+        failures += run_case("typed_own_pictures", typed_command, own, args, "red")
         # A folder holding only one of them: the installed pair is used, not a mix.
-        failures += run_case("typed_one_picture_only", ["torus-viewer"], half, args, "blue")
+        failures += run_case("typed_one_picture_only", typed_command, half, args, "blue")
     finally:
         for folder in folders:
             shutil.rmtree(folder, ignore_errors=True)
