@@ -15,6 +15,7 @@
 #include "scene/scene.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +107,16 @@ int main(int argc, char** argv)
     // The scene reads its pictures from the working directory.
     if (chdir(dataDir.c_str()) != 0) {
         std::fprintf(stderr, "make-icons: cannot enter %s: %s\n", dataDir.c_str(), std::strerror(errno));
+        return 1;
+    }
+
+    // NOTE: SDL's video stays up until the process ends, as in the viewer. Closing it closes the
+    // X display, and Mesa then unloads its driver, whose never-freed state LeakSanitizer could no
+    // longer place in a library (the sanitizer suite runs this tool). SDL counts the
+    // initialisations, so the tool window's own shutdown leaves this one standing.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "make-icons: no X display: %s\n", SDL_GetError());
         return 1;
     }
 
