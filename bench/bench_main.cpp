@@ -15,8 +15,10 @@ int main(int argc, char** argv)
     if (EnsureBenchContext()) {
         const GLubyte* renderer = glGetString(GL_RENDERER);
         const GLubyte* version = glGetString(GL_VERSION);
-        benchmark::AddCustomContext("gl_renderer", renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "?");
-        benchmark::AddCustomContext("gl_version", version != nullptr ? reinterpret_cast<const char*>(version) : "?");
+        benchmark::AddCustomContext(
+            "gl_renderer", renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "?");
+        benchmark::AddCustomContext(
+            "gl_version", version != nullptr ? reinterpret_cast<const char*>(version) : "?");
     } else {
         benchmark::AddCustomContext("gl_renderer", "none (no display): GL benchmarks are skipped");
     }

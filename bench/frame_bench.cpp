@@ -10,7 +10,7 @@
 #include "gl_window.h"
 #include "scene/scene.h"
 
-// After the project headers: the Win32 subset defines APIENTRY, which gl.h then leaves alone.
+// After the project headers, as in the program: on Windows gl.h needs <windows.h> first.
 #include <GL/gl.h>
 
 namespace {

@@ -8,7 +8,7 @@
 #include "bench_context.h"
 #include "scene/scene.h"
 
-// After the project headers: the Win32 subset defines APIENTRY, which gl.h then leaves alone.
+// After the project headers, as in the program: on Windows gl.h needs <windows.h> first.
 #include <GL/gl.h>
 #include "scene/spiral_torus.h"
 

@@ -28,12 +28,14 @@ Rgb Backdrop(double u, double v)
 
     // A few dim stars: at most one per cell of a 24 x 24 grid, most cells empty.
     const double cells = 24.0;
-    const int cx = static_cast<int>(std::floor(u * cells)), cy = static_cast<int>(std::floor(v * cells));
+    const int cx = static_cast<int>(std::floor(u * cells)),
+              cy = static_cast<int>(std::floor(v * cells));
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
             const int x = cx + dx, y = cy + dy;
             if (HashUnit(x, y, 31u) > 0.16) continue;
-            const double sx = (x + HashUnit(x, y, 32u)) / cells, sy = (y + HashUnit(x, y, 33u)) / cells;
+            const double sx = (x + HashUnit(x, y, 32u)) / cells,
+                         sy = (y + HashUnit(x, y, 33u)) / cells;
             const double brightness = 0.15 + 0.45 * std::pow(HashUnit(x, y, 34u), 3.0);
             const double d2 = ((u - sx) * (u - sx) + (v - sy) * (v - sy)) * 512.0 * 512.0;
             colour = colour + Rgb{0.85, 0.88, 1.0} * (brightness * std::exp(-d2 / 1.2));
@@ -44,7 +46,8 @@ Rgb Backdrop(double u, double v)
     const double ex = (u - 0.5) * 2.0, ey = (v - 0.5) * 2.0;
     const double edge = std::sqrt(ex * ex * 0.8 + ey * ey);
     const double border = std::max(std::fabs(ex), std::fabs(ey));
-    return colour * (1.0 - 0.6 * SmoothStep(0.45, 1.35, edge)) * (1.0 - 0.8 * SmoothStep(0.7, 1.0, border));
+    return colour * (1.0 - 0.6 * SmoothStep(0.45, 1.35, edge)) *
+           (1.0 - 0.8 * SmoothStep(0.7, 1.0, border));
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ bool OpenToolGlWindow(int width, int height)
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    toolWindow = SDL_CreateWindow("render-frame", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    toolWindow = SDL_CreateWindow("render-frame", 0, 0, width, height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (toolWindow == nullptr) {
         std::fprintf(stderr, "cannot create a %dx%d window: %s\n", width, height, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-// Opens the window and makes its context current. False, with a message on stderr, when there is no display or no GL.
+// Opens the window and makes its context current. False, with a message on stderr, when there is no
+// display or no GL.
 bool OpenToolGlWindow(int width, int height);
 
 // Presents the back buffer.

@@ -24,7 +24,8 @@ void Put16(std::vector<unsigned char>& out, unsigned value)
 
 void Put32(std::vector<unsigned char>& out, uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<unsigned char>((value >> shift) & 0xff));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>((value >> shift) & 0xff));
 }
 
 // An icon image in the DIB form: the 40-byte information header with twice the height (colour
@@ -88,12 +89,14 @@ std::vector<unsigned char> EncodePngRgba(const RgbaImage& image)
         return out;
     }
     png_set_write_fn(png, &out, AppendToVector, FlushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * image.width * 4]));
+        png_write_row(
+            png, const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * image.width * 4]));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -133,6 +136,7 @@ bool WriteIco(const std::string& path, const std::vector<RgbaImage>& images)
         Put32(out, offset);
         offset += static_cast<uint32_t>(encoded[i].size());
     }
-    for (const std::vector<unsigned char>& bytes : encoded) out.insert(out.end(), bytes.begin(), bytes.end());
+    for (const std::vector<unsigned char>& bytes : encoded)
+        out.insert(out.end(), bytes.begin(), bytes.end());
     return WriteFileBytes(path, out);
 }

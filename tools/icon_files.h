@@ -15,5 +15,6 @@ bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& b
 
 // A .ico with one entry per picture, in the order given: sides below 256 as 32-bit DIBs (BGRA
 // with an AND mask, what every Windows version reads), 256 as PNG (what Windows expects at that
-// size). Each picture must be square, 1 to 256 pixels a side. False on a bad size or a write failure.
+// size). Each picture must be square, 1 to 256 pixels a side. False on a bad size or a write
+// failure.
 bool WriteIco(const std::string& path, const std::vector<RgbaImage>& images);

@@ -134,7 +134,8 @@ RgbaImage ScaleSquareDown(const RgbaImage& image, int side)
                 const double wy = Overlap(y, ty, sourceSide, side);
                 for (int x = x0; x < x1; ++x) {
                     const double w = wy * Overlap(x, tx, sourceSide, side);
-                    const unsigned char* p = &image.pixels[(static_cast<size_t>(y) * sourceSide + x) * 4];
+                    const unsigned char* p =
+                        &image.pixels[(static_cast<size_t>(y) * sourceSide + x) * 4];
                     const double alpha = p[3] / 255.0;
                     for (int c = 0; c < 3; ++c) sum[c] += w * alpha * p[c];
                     sum[3] += w * alpha;
@@ -144,7 +145,8 @@ RgbaImage ScaleSquareDown(const RgbaImage& image, int side)
             unsigned char* q = &out.pixels[(static_cast<size_t>(ty) * side + tx) * 4];
             if (sum[3] <= 0 || area <= 0) continue;
             for (int c = 0; c < 3; ++c)
-                q[c] = static_cast<unsigned char>(std::min(255.0, std::lround(sum[c] / sum[3]) * 1.0));
+                q[c] =
+                    static_cast<unsigned char>(std::min(255.0, std::lround(sum[c] / sum[3]) * 1.0));
             q[3] = static_cast<unsigned char>(std::min(255L, std::lround(255.0 * sum[3] / area)));
         }
     }

@@ -45,8 +45,8 @@ std::vector<float> ReadDepth(int width, int height)
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     std::vector<float> topDown(bottomUp.size());
     for (int y = 0; y < height; ++y)
-        std::memcpy(&topDown[static_cast<size_t>(y) * width], &bottomUp[static_cast<size_t>(height - 1 - y) * width],
-                    sizeof(float) * width);
+        std::memcpy(&topDown[static_cast<size_t>(y) * width],
+                    &bottomUp[static_cast<size_t>(height - 1 - y) * width], sizeof(float) * width);
     return topDown;
 }
 
@@ -106,7 +106,8 @@ int main(int argc, char** argv)
     outDir = AbsolutePath(outDir);
     // The scene reads its pictures from the working directory.
     if (chdir(dataDir.c_str()) != 0) {
-        std::fprintf(stderr, "make-icons: cannot enter %s: %s\n", dataDir.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "make-icons: cannot enter %s: %s\n", dataDir.c_str(),
+                     std::strerror(errno));
         return 1;
     }
 
@@ -145,7 +146,8 @@ int main(int argc, char** argv)
         ok = false;
     }
     if (!ok) return 1;
-    std::printf("make-icons: torus of %d pixels a side; wrote 4 PNG icons and torus-viewer.ico to %s\n",
-                torus.width, outDir.c_str());
+    std::printf(
+        "make-icons: torus of %d pixels a side; wrote 4 PNG icons and torus-viewer.ico to %s\n",
+        torus.width, outDir.c_str());
     return 0;
 }

@@ -22,12 +22,14 @@ int main(int argc, char** argv)
     const int reflectSize = 512;
 
     const std::string bg = dir + "/BG.bmp";
-    if (!WriteBmp24(bg, backdropSize, backdropSize, pictures::MakeBackdrop(backdropSize))) {
+    if (!WriteBmp24(bg, backdropSize, backdropSize, pictures::MakeBackdrop(backdropSize),
+                    RowOrder::TopRowFirst)) {
         std::fprintf(stderr, "make-pictures: cannot write %s\n", bg.c_str());
         return 1;
     }
     const std::string reflect = dir + "/Reflect.bmp";
-    if (!WriteBmp24(reflect, reflectSize, reflectSize, pictures::MakeReflectionMap(reflectSize))) {
+    if (!WriteBmp24(reflect, reflectSize, reflectSize, pictures::MakeReflectionMap(reflectSize),
+                    RowOrder::TopRowFirst)) {
         std::fprintf(stderr, "make-pictures: cannot write %s\n", reflect.c_str());
         return 1;
     }

@@ -12,12 +12,27 @@ struct Rgb {
     double r, g, b;
 };
 
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb operator*(Rgb a, double s) { return {a.r * s, a.g * s, a.b * s}; }
-inline Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-inline Rgb Mix(Rgb a, Rgb b, double t) { return a * (1.0 - t) + b * t; }
+inline Rgb operator+(Rgb a, Rgb b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Rgb operator*(Rgb a, double s)
+{
+    return {a.r * s, a.g * s, a.b * s};
+}
+inline Rgb operator*(Rgb a, Rgb b)
+{
+    return {a.r * b.r, a.g * b.g, a.b * b.b};
+}
+inline Rgb Mix(Rgb a, Rgb b, double t)
+{
+    return a * (1.0 - t) + b * t;
+}
 
-inline double Clamp01(double v) { return std::min(1.0, std::max(0.0, v)); }
+inline double Clamp01(double v)
+{
+    return std::min(1.0, std::max(0.0, v));
+}
 
 inline double SmoothStep(double edge0, double edge1, double x)
 {
@@ -79,7 +94,8 @@ inline void StoreRgb(std::vector<unsigned char>& rgb, int width, int x, int y, R
     const double channel[3] = {c.r, c.g, c.b};
     for (int i = 0; i < 3; ++i) {
         const double v = std::floor(Clamp01(channel[i]) * 255.0 + 0.5 + dither);
-        rgb[(static_cast<size_t>(y) * width + x) * 3 + i] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, v)));
+        rgb[(static_cast<size_t>(y) * width + x) * 3 + i] =
+            static_cast<unsigned char>(std::min(255.0, std::max(0.0, v)));
     }
 }
 

@@ -5,9 +5,11 @@
 #include <csetjmp>
 #include <cstdio>
 
-bool WritePngRgb(const std::string& path, int width, int height, const std::vector<unsigned char>& rgbTopDown)
+bool WritePngRgb(const std::string& path, int width, int height,
+                 const std::vector<unsigned char>& rgbTopDown)
 {
-    if (width <= 0 || height <= 0 || rgbTopDown.size() != static_cast<size_t>(width) * height * 3) return false;
+    if (width <= 0 || height <= 0 || rgbTopDown.size() != static_cast<size_t>(width) * height * 3)
+        return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
 
@@ -27,7 +29,8 @@ bool WritePngRgb(const std::string& path, int width, int height, const std::vect
     }
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(&rgbTopDown[static_cast<size_t>(y) * width * 3]));

@@ -18,14 +18,17 @@ Dir Normalise(Dir d)
     return {d.x / len, d.y / len, d.z / len};
 }
 
-double Dot(Dir a, Dir b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot(Dir a, Dir b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // The skyline of low distant hills, as an elevation (sine of it) for each azimuth. A sum of
 // incommensurate waves never repeats visibly around the horizon.
 double HillHeight(double azimuth)
 {
-    return 0.045 + 0.030 * std::sin(3.0 * azimuth + 0.7) + 0.018 * std::sin(7.0 * azimuth + 2.1)
-           + 0.008 * std::sin(13.0 * azimuth + 4.0);
+    return 0.045 + 0.030 * std::sin(3.0 * azimuth + 0.7) + 0.018 * std::sin(7.0 * azimuth + 2.1) +
+           0.008 * std::sin(13.0 * azimuth + 4.0);
 }
 
 // A glow around a direction: a tight core and a wide halo.
@@ -40,15 +43,16 @@ double SoftBox(Dir r, Dir centre, Dir up, double halfWidth, double halfHeight)
 {
     if (Dot(r, centre) <= 0) return 0;
     // Tangent frame at the centre; project the ray onto the plane one unit along the centre.
-    const Dir side = Normalise({up.y * centre.z - up.z * centre.y, up.z * centre.x - up.x * centre.z,
-                                up.x * centre.y - up.y * centre.x});
+    const Dir side =
+        Normalise({up.y * centre.z - up.z * centre.y, up.z * centre.x - up.x * centre.z,
+                   up.x * centre.y - up.y * centre.x});
     const Dir top = {centre.y * side.z - centre.z * side.y, centre.z * side.x - centre.x * side.z,
                      centre.x * side.y - centre.y * side.x};
     const double scale = 1.0 / Dot(r, centre);
     const double u = Dot(r, side) * scale, v = Dot(r, top) * scale;
     const double soft = 0.05;
-    return (1.0 - SmoothStep(halfWidth - soft, halfWidth + soft, std::fabs(u)))
-           * (1.0 - SmoothStep(halfHeight - soft, halfHeight + soft, std::fabs(v)));
+    return (1.0 - SmoothStep(halfWidth - soft, halfWidth + soft, std::fabs(u))) *
+           (1.0 - SmoothStep(halfHeight - soft, halfHeight + soft, std::fabs(v)));
 }
 
 // The environment seen along direction r (eye space: +y up, -z into the screen).
@@ -67,8 +71,10 @@ Rgb Environment(Dir r)
     // A few faint high clouds on a flat layer overhead, so they crowd together towards the
     // horizon as real ones do (and need no wrap-around in azimuth).
     const double layer = 1.0 / (up + 0.12);
-    const double cloud = SmoothStep(0.55, 0.8, Fbm(r.x * layer * 1.1 + 5.0, r.z * layer * 0.7 - 3.0, 4, 11u));
-    sky = Mix(sky, Rgb{0.97, 0.97, 0.98}, 0.35 * cloud * SmoothStep(0.05, 0.25, up) * (1.0 - SmoothStep(0.6, 0.9, up)));
+    const double cloud =
+        SmoothStep(0.55, 0.8, Fbm(r.x * layer * 1.1 + 5.0, r.z * layer * 0.7 - 3.0, 4, 11u));
+    sky = Mix(sky, Rgb{0.97, 0.97, 0.98},
+              0.35 * cloud * SmoothStep(0.05, 0.25, up) * (1.0 - SmoothStep(0.6, 0.9, up)));
 
     // Ground: a soft, warm grey that darkens towards the nadir.
     const Rgb nearGround{0.60, 0.57, 0.54};
@@ -77,7 +83,8 @@ Rgb Environment(Dir r)
 
     // Distant hills: a dark blue-grey band just above the horizon, hazier at its foot.
     const double hill = HillHeight(azimuth);
-    const Rgb hillColour = Mix(Rgb{0.50, 0.55, 0.64}, Rgb{0.20, 0.23, 0.31}, SmoothStep(0.0, hill, y));
+    const Rgb hillColour =
+        Mix(Rgb{0.50, 0.55, 0.64}, Rgb{0.20, 0.23, 0.31}, SmoothStep(0.0, hill, y));
 
     // The horizon itself is kept crisp, as a polished surface shows it, but not aliased.
     const double aboveGround = SmoothStep(-0.006, 0.006, y);
@@ -94,7 +101,9 @@ Rgb Environment(Dir r)
     colour = colour + Rgb{0.85, 0.92, 1.00} * (1.1 * Glow(r, rim, 1400.0, 60.0));
 
     // A gentle shoulder rather than a hard clip keeps the highlights round.
-    auto shoulder = [](double v) { return v < 0.85 ? v : 0.85 + 0.15 * (1.0 - std::exp(-(v - 0.85) / 0.15)); };
+    auto shoulder = [](double v) {
+        return v < 0.85 ? v : 0.85 + 0.15 * (1.0 - std::exp(-(v - 0.85) / 0.15));
+    };
     return {shoulder(colour.r), shoulder(colour.g), shoulder(colour.b)};
 }
 

@@ -84,9 +84,11 @@ bool ParseArguments(int argc, char** argv, Options* options)
         } else if (arg == "--data" && next != nullptr) {
             options->dataDir = next;
             ++i;
-        } else if (arg == "--frames" && next != nullptr && ParseLong(next, 1, 1000000, &options->frames)) {
+        } else if (arg == "--frames" && next != nullptr &&
+                   ParseLong(next, 1, 1000000, &options->frames)) {
             ++i;
-        } else if (arg == "--size" && next != nullptr && ParseSize(next, &options->width, &options->height)) {
+        } else if (arg == "--size" && next != nullptr &&
+                   ParseSize(next, &options->width, &options->height)) {
             ++i;
         } else if (arg == "--turns" && next != nullptr && ParseLong(next, 3, 100000, &number)) {
             viewer::turns = static_cast<double>(number);
@@ -156,7 +158,8 @@ int main(int argc, char** argv)
     const std::string outPath = AbsolutePath(options.out);
     // The scene reads its pictures from the working directory.
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
-        std::fprintf(stderr, "render-frame: cannot enter %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "render-frame: cannot enter %s: %s\n", options.dataDir.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     if (!OpenToolGlWindow(options.width, options.height)) return 1;
@@ -164,8 +167,9 @@ int main(int argc, char** argv)
     // The same order as opening the viewer's window: size the viewport, then prepare the state.
     viewer::ResizeViewport(options.width, options.height);
     if (!viewer::InitRenderState()) {
-        std::fprintf(stderr, "render-frame: cannot load BG.bmp and Reflect.bmp from the working directory "
-                             "(use --data DIR)\n");
+        std::fprintf(stderr,
+                     "render-frame: cannot load BG.bmp and Reflect.bmp from the working directory "
+                     "(use --data DIR)\n");
         CloseToolGlWindow();
         return 1;
     }
@@ -180,6 +184,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "render-frame: cannot write %s\n", outPath.c_str());
         return 1;
     }
-    std::printf("%s: frame %ld, %dx%d\n", outPath.c_str(), options.frames, options.width, options.height);
+    std::printf("%s: frame %ld, %dx%d\n", outPath.c_str(), options.frames, options.width,
+                options.height);
     return 0;
 }

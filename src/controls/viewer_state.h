@@ -13,17 +13,17 @@
 namespace viewer {
 
 // Display and input.
-extern bool active;           // the window is not minimised; frames are drawn only while true
-extern bool fullscreen;       // fullscreen wanted, and in use while the window is open
-extern bool keys[256];        // key-down flag per virtual-key code
+extern bool active;      // the window is not minimised; frames are drawn only while true
+extern bool fullscreen;  // fullscreen wanted, and in use while the window is open
+extern bool keys[256];   // key-down flag per virtual-key code
 
 // Scene switches.
 extern bool lightingOn;
-extern bool reflectionOn;     // sphere-mapped torus; the background panel may be drawn
-extern bool light0On;         // green light and its marker
-extern bool light1On;         // red light and its marker
+extern bool reflectionOn;  // sphere-mapped torus; the background panel may be drawn
+extern bool light0On;      // green light and its marker
+extern bool light1On;      // red light and its marker
 extern bool smoothShading;
-extern bool positionalLights; // positional lights with a local viewer, else directional
+extern bool positionalLights;  // positional lights with a local viewer, else directional
 extern bool wireframe;
 extern bool backgroundOn;
 extern int useTriangleStrip;  // 1: triangle strip, 0: quad strip
@@ -32,9 +32,9 @@ extern int textureFilter;     // 0 nearest, 1 linear, 2 mipmapped; fixed at 2
 // Torus geometry.
 extern double majorRadius;
 extern double minorRadius;
-extern double segmentsPerTurn; // whole numbers, never below 3
-extern double turns;           // whole numbers, never below 3
-extern bool torusDirty;        // the display list must be rebuilt before drawing
+extern double segmentsPerTurn;  // whole numbers, never below 3
+extern double turns;            // whole numbers, never below 3
+extern bool torusDirty;         // the display list must be rebuilt before drawing
 extern GLuint torusList;
 
 // Animation and view.
@@ -42,13 +42,13 @@ extern float clock;
 extern float clockStep;
 extern float orbit0Radius;
 extern float orbit1Radius;
-extern float tiltAngle;        // degrees about x
-extern float spinAngle;        // degrees about (0, 0, -1)
-extern float tiltSpeed;        // degrees per rotation step
+extern float tiltAngle;  // degrees about x
+extern float spinAngle;  // degrees about (0, 0, -1)
+extern float tiltSpeed;  // degrees per rotation step
 extern float spinSpeed;
-extern int stepMode;           // 0: rotate every frame; 1: only when a step is pending
+extern int stepMode;  // 0: rotate every frame; 1: only when a step is pending
 extern int stepPending;
-extern float viewDistance;     // z translation of the scene
+extern float viewDistance;  // z translation of the scene
 extern float ambientBase[3];
 extern float light0Position[3];
 extern float light1Position[3];

@@ -13,8 +13,8 @@
 enum PlatformOperation {
     OP_REGISTER_CLASS,
     OP_UNREGISTER_CLASS,
-    OP_CHANGE_DISPLAY,      // a mode change (not the restore)
-    OP_RESTORE_DISPLAY,     // ChangeDisplaySettingsA(NULL, 0)
+    OP_CHANGE_DISPLAY,   // a mode change (not the restore)
+    OP_RESTORE_DISPLAY,  // ChangeDisplaySettingsA(NULL, 0)
     OP_CREATE_WINDOW,
     OP_DESTROY_WINDOW,
     OP_GET_DC,
@@ -22,8 +22,8 @@ enum PlatformOperation {
     OP_CHOOSE_PIXEL_FORMAT,
     OP_SET_PIXEL_FORMAT,
     OP_CREATE_CONTEXT,
-    OP_MAKE_CURRENT,        // wglMakeCurrent with a context
-    OP_RELEASE_CURRENT,     // wglMakeCurrent(NULL, NULL)
+    OP_MAKE_CURRENT,     // wglMakeCurrent with a context
+    OP_RELEASE_CURRENT,  // wglMakeCurrent(NULL, NULL)
     OP_DELETE_CONTEXT,
     OP_COUNT
 };
@@ -31,7 +31,7 @@ enum PlatformOperation {
 struct RecordedMessageBox {
     std::string text;
     std::string caption;
-    UINT type;          // the full type argument: buttons, icon, default button
+    UINT type;  // the full type argument: buttons, icon, default button
     bool hasOwner;
 };
 

@@ -1,7 +1,7 @@
 // The part of the Win32 user interface, GDI and WGL that the viewer calls.
 //
 // On Windows this is the real API. Everywhere else the same names, types and constants are
-// provided by our own layer over SDL2 (winapi_sdl.cpp and its neighbours), written from the
+// provided by our own layer over SDL2 (the winapi_*.cpp files beside this header), written from the
 // documented behaviour of each call. The rest of the program includes only this header for
 // anything platform-specific.
 #pragma once
@@ -158,20 +158,11 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 
 // Window messages.
-#define WM_NULL 0x0000
-#define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
-#define WM_MOVE 0x0003
 #define WM_SIZE 0x0005
 #define WM_ACTIVATE 0x0006
-#define WM_SETFOCUS 0x0007
-#define WM_KILLFOCUS 0x0008
-#define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
-#define WM_ERASEBKGND 0x0014
-#define WM_SHOWWINDOW 0x0018
-#define WM_ACTIVATEAPP 0x001C
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -179,7 +170,6 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
 #define WM_SYSCOMMAND 0x0112
-#define WM_USER 0x0400
 
 // WM_ACTIVATE low word, WM_SIZE word parameter.
 #define WA_INACTIVE 0
@@ -190,12 +180,9 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 #define SIZE_MAXIMIZED 2
 
 // System commands.
-#define SC_SIZE 0xF000
-#define SC_MOVE 0xF010
 #define SC_MINIMIZE 0xF020
 #define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
-#define SC_KEYMENU 0xF100
 #define SC_RESTORE 0xF120
 #define SC_SCREENSAVE 0xF140
 #define SC_MONITORPOWER 0xF170
@@ -221,7 +208,6 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
 #define VK_SELECT 0x29
-#define VK_PRINT 0x2A
 #define VK_EXECUTE 0x2B
 #define VK_SNAPSHOT 0x2C
 #define VK_INSERT 0x2D
@@ -273,12 +259,6 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 #define VK_F24 0x87
 #define VK_NUMLOCK 0x90
 #define VK_SCROLL 0x91
-#define VK_LSHIFT 0xA0
-#define VK_RSHIFT 0xA1
-#define VK_LCONTROL 0xA2
-#define VK_RCONTROL 0xA3
-#define VK_LMENU 0xA4
-#define VK_RMENU 0xA5
 #define VK_OEM_1 0xBA
 #define VK_OEM_PLUS 0xBB
 #define VK_OEM_COMMA 0xBC
@@ -308,12 +288,9 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
-#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
-#define WS_DISABLED 0x08000000L
 #define WS_CLIPSIBLINGS 0x04000000L
 #define WS_CLIPCHILDREN 0x02000000L
-#define WS_MAXIMIZE 0x01000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
 #define WS_DLGFRAME 0x00400000L
@@ -321,7 +298,7 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 #define WS_THICKFRAME 0x00040000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW \
+#define WS_OVERLAPPEDWINDOW                                                                        \
     (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_WINDOWEDGE 0x00000100L
 #define WS_EX_CLIENTEDGE 0x00000200L
@@ -338,10 +315,7 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 #define MB_ICONASTERISK 0x00000040L
 #define MB_ICONMASK 0x000000F0L
 #define MB_ICONSTOP MB_ICONHAND
-#define MB_ICONERROR MB_ICONHAND
-#define MB_ICONWARNING MB_ICONEXCLAMATION
 #define MB_ICONINFORMATION MB_ICONASTERISK
-#define MB_DEFBUTTON1 0x00000000L
 #define MB_DEFBUTTON2 0x00000100L
 #define MB_DEFMASK 0x00000F00L
 #define IDOK 1
@@ -358,10 +332,8 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 #define CDS_TEST 0x00000002L
 #define CDS_FULLSCREEN 0x00000004L
 #define DISP_CHANGE_SUCCESSFUL 0
-#define DISP_CHANGE_RESTART 1
 #define DISP_CHANGE_FAILED -1
 #define DISP_CHANGE_BADMODE -2
-#define DISP_CHANGE_NOTUPDATED -3
 #define DISP_CHANGE_BADFLAGS -4
 #define DISP_CHANGE_BADPARAM -5
 
@@ -372,12 +344,10 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 #define SW_MAXIMIZE 3
 #define SW_SHOW 5
 #define SW_MINIMIZE 6
-#define SW_RESTORE 9
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
 // System icons and cursors.
-#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDI_WINLOGO MAKEINTRESOURCEA(32517)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
@@ -421,3 +391,9 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext);
 BOOL wglDeleteContext(HGLRC renderContext);
 
 #endif
+
+// Not a Win32 call, and the same on both systems: asks the driver of the current GL context to
+// wait for the display's refresh before each swap (a swap interval of 1). The animation
+// advances once per frame, so without it the torus would spin as fast as the machine can draw.
+// Drivers that cannot (Xvfb, some remote displays) keep their own rule; nothing fails.
+void SyncSwapsToDisplay();

@@ -17,7 +17,7 @@
 static bool modeChosen = false;
 static SDL_DisplayMode chosenMode;
 
-static const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+static const int kRestoreSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
                                       SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr int kRestoreSignalCount = sizeof(kRestoreSignals) / sizeof(kRestoreSignals[0]);
 static struct sigaction previousActions[kRestoreSignalCount];
@@ -34,7 +34,8 @@ static void RestoreOnSignal(int signalNumber)
         winapi_detail::RestoreDesktopMode();
     }
     for (int i = 0; i < kRestoreSignalCount; ++i) {
-        if (kRestoreSignals[i] == signalNumber) sigaction(signalNumber, &previousActions[i], nullptr);
+        if (kRestoreSignals[i] == signalNumber)
+            sigaction(signalNumber, &previousActions[i], nullptr);
     }
     // Delivered once this handler returns, with whatever action was there before ours
     // (normally the default: the process ends as it would have).
@@ -116,12 +117,15 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 {
     using namespace winapi_detail;
     if (mode == nullptr) {
-        if (SeamCallFails(OP_RESTORE_DISPLAY, "ChangeDisplaySettingsA(restore)")) return DISP_CHANGE_FAILED;
+        if (PLATFORM_SEAM_FAILS(OP_RESTORE_DISPLAY, "ChangeDisplaySettingsA(restore)"))
+            return DISP_CHANGE_FAILED;
         RestoreDesktopMode();
         return DISP_CHANGE_SUCCESSFUL;
     }
-    if (SeamCallFails(OP_CHANGE_DISPLAY, "ChangeDisplaySettingsA")) return DISP_CHANGE_BADMODE;
-    if ((flags & ~DWORD(CDS_FULLSCREEN | CDS_TEST | CDS_UPDATEREGISTRY)) != 0) return DISP_CHANGE_BADFLAGS;
+    if (PLATFORM_SEAM_FAILS(OP_CHANGE_DISPLAY, "ChangeDisplaySettingsA"))
+        return DISP_CHANGE_BADMODE;
+    if ((flags & ~DWORD(CDS_FULLSCREEN | CDS_TEST | CDS_UPDATEREGISTRY)) != 0)
+        return DISP_CHANGE_BADFLAGS;
     // The record must at least reach the fields it says it carries.
     size_t needed = offsetof(DEVMODEA, dmDisplayFlags);
     if (mode->dmFields & DM_DISPLAYFREQUENCY) needed = offsetof(DEVMODEA, dmICMMethod);

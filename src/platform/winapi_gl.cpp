@@ -25,7 +25,8 @@ PlatformRenderContext* LookUpContext(HGLRC renderContext)
 bool FormatMeets(const PlatformWindow& window, const PIXELFORMATDESCRIPTOR& request)
 {
     if (request.iPixelType != PFD_TYPE_RGBA) return false;
-    if ((request.dwFlags & PFD_SUPPORT_OPENGL) == 0 || (request.dwFlags & PFD_DRAW_TO_WINDOW) == 0) return false;
+    if ((request.dwFlags & PFD_SUPPORT_OPENGL) == 0 || (request.dwFlags & PFD_DRAW_TO_WINDOW) == 0)
+        return false;
     if (request.dwFlags & PFD_STEREO) return false;
     if (request.cColorBits > 32 || request.cAlphaBits > 0) return false;
     if (request.cDepthBits > window.depthBits) return false;
@@ -60,26 +61,28 @@ using namespace winapi_detail;
 
 HDC GetDC(HWND handle)
 {
-    if (SeamCallFails(OP_GET_DC, "GetDC")) return nullptr;
+    if (PLATFORM_SEAM_FAILS(OP_GET_DC, "GetDC")) return nullptr;
     // No device context for the whole screen: the program draws only into its window.
     PlatformWindow* window = LookUpWindow(handle);
     if (window == nullptr) return nullptr;
-    if (window->deviceContext == nullptr) window->deviceContext = new PlatformDeviceContext{window, 0};
+    if (window->deviceContext == nullptr)
+        window->deviceContext = new PlatformDeviceContext{window, 0};
     return window->deviceContext;
 }
 
 int ReleaseDC(HWND handle, HDC deviceContext)
 {
-    if (SeamCallFails(OP_RELEASE_DC, "ReleaseDC")) return 0;
+    if (PLATFORM_SEAM_FAILS(OP_RELEASE_DC, "ReleaseDC")) return 0;
     PlatformWindow* window = LookUpWindow(handle);
-    if (window == nullptr || deviceContext == nullptr || window->deviceContext != deviceContext) return 0;
+    if (window == nullptr || deviceContext == nullptr || window->deviceContext != deviceContext)
+        return 0;
     // The window's own device context lives as long as the window; releasing it only succeeds.
     return 1;
 }
 
 int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request)
 {
-    if (SeamCallFails(OP_CHOOSE_PIXEL_FORMAT, "ChoosePixelFormat")) return 0;
+    if (PLATFORM_SEAM_FAILS(OP_CHOOSE_PIXEL_FORMAT, "ChoosePixelFormat")) return 0;
     PlatformDeviceContext* dc = LookUpDeviceContext(deviceContext);
     if (dc == nullptr || request == nullptr) return 0;
     return FormatMeets(*dc->window, *request) ? kWindowPixelFormat : 0;
@@ -87,7 +90,7 @@ int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request)
 
 BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* request)
 {
-    if (SeamCallFails(OP_SET_PIXEL_FORMAT, "SetPixelFormat")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_SET_PIXEL_FORMAT, "SetPixelFormat")) return FALSE;
     PlatformDeviceContext* dc = LookUpDeviceContext(deviceContext);
     if (dc == nullptr || format != kWindowPixelFormat) return FALSE;
     if (request != nullptr && !FormatMeets(*dc->window, *request)) return FALSE;
@@ -105,7 +108,7 @@ BOOL SwapBuffers(HDC deviceContext)
 
 HGLRC wglCreateContext(HDC deviceContext)
 {
-    if (SeamCallFails(OP_CREATE_CONTEXT, "wglCreateContext")) return nullptr;
+    if (PLATFORM_SEAM_FAILS(OP_CREATE_CONTEXT, "wglCreateContext")) return nullptr;
     PlatformDeviceContext* dc = LookUpDeviceContext(deviceContext);
     if (dc == nullptr || dc->pixelFormat == 0) return nullptr;
     // SDL makes a new context current; wglCreateContext does not, so the previous one returns.
@@ -122,23 +125,26 @@ HGLRC wglCreateContext(HDC deviceContext)
 BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext)
 {
     if (renderContext == nullptr) {
-        if (SeamCallFails(OP_RELEASE_CURRENT, "wglMakeCurrent(NULL)")) return FALSE;
+        if (PLATFORM_SEAM_FAILS(OP_RELEASE_CURRENT, "wglMakeCurrent(NULL)")) return FALSE;
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GL_GetCurrentContext() == nullptr) return TRUE;
         return SDL_GL_MakeCurrent(nullptr, nullptr) == 0 ? TRUE : FALSE;
     }
-    if (SeamCallFails(OP_MAKE_CURRENT, "wglMakeCurrent")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_MAKE_CURRENT, "wglMakeCurrent")) return FALSE;
     PlatformRenderContext* context = LookUpContext(renderContext);
     PlatformDeviceContext* dc = LookUpDeviceContext(deviceContext);
     if (context == nullptr || dc == nullptr || dc->pixelFormat == 0) return FALSE;
-    if (SDL_GL_MakeCurrent(dc->window->sdlWindow, context->sdlContext) != 0) return FALSE;
-    // Swap with the display's refresh where the driver allows it (Xvfb does not: no matter).
-    SDL_GL_SetSwapInterval(1);
-    return TRUE;
+    return SDL_GL_MakeCurrent(dc->window->sdlWindow, context->sdlContext) == 0 ? TRUE : FALSE;
+}
+
+void SyncSwapsToDisplay()
+{
+    // Fails where the driver cannot sync (Xvfb): swaps then go out as they come.
+    if (SDL_GL_GetCurrentContext() != nullptr) SDL_GL_SetSwapInterval(1);
 }
 
 BOOL wglDeleteContext(HGLRC renderContext)
 {
-    if (SeamCallFails(OP_DELETE_CONTEXT, "wglDeleteContext")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_DELETE_CONTEXT, "wglDeleteContext")) return FALSE;
     PlatformRenderContext* context = LookUpContext(renderContext);
     if (context == nullptr) return FALSE;
     if (SDL_GL_GetCurrentContext() == context->sdlContext) SDL_GL_MakeCurrent(nullptr, nullptr);

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/platform_seam.h"
 #include "platform/winapi.h"
+#ifdef PLATFORM_TEST_SEAM
+#include "platform/platform_seam.h"
+#endif
 
 // The handle records. A handle is the address of one of these, and every call checks it against
 // the layer's tables before touching it.
@@ -65,11 +67,23 @@ bool EnsureVideo();
 // True when video is up on a driver that can show windows and boxes to a person.
 bool HaveRealDisplay();
 
-// Seam hooks: Log records the call; ShouldFail also tells whether a failure was injected.
+#ifdef PLATFORM_TEST_SEAM
+// Test hooks, built only into the tests' copy of the layer (platform_seam.h says what they do).
+// SeamLogCall records the call; SeamCallFails also tells whether a failure was injected.
 void SeamLogCall(const char* name);
 bool SeamCallFails(PlatformOperation operation, const char* name);
 // A queued or automatic answer for a box, or 0 to show it for real. Records the box either way.
 int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+#define PLATFORM_SEAM_LOG(name) winapi_detail::SeamLogCall(name)
+#define PLATFORM_SEAM_FAILS(operation, name) winapi_detail::SeamCallFails(operation, name)
+#define PLATFORM_SEAM_ANSWER(owner, text, caption, type)                                           \
+    winapi_detail::SeamTakeAnswer(owner, text, caption, type)
+#else
+// The program's copy: no hooks at all, not even empty functions.
+#define PLATFORM_SEAM_LOG(name) ((void)0)
+#define PLATFORM_SEAM_FAILS(operation, name) false
+#define PLATFORM_SEAM_ANSWER(owner, text, caption, type) 0
+#endif
 
 // Window table.
 PlatformWindow* LookUpWindow(HWND window);

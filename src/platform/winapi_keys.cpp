@@ -165,12 +165,18 @@ int CharacterFor(int virtualKey, Uint16 modifiers)
         return upper ? virtualKey : virtualKey - 'A' + 'a';
     }
     switch (virtualKey) {
-    case VK_ESCAPE: return 27;
-    case VK_RETURN: return 13;
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_SPACE: return ' ';
-    default: break;
+    case VK_ESCAPE:
+        return 27;
+    case VK_RETURN:
+        return 13;
+    case VK_BACK:
+        return 8;
+    case VK_TAB:
+        return 9;
+    case VK_SPACE:
+        return ' ';
+    default:
+        break;
     }
     if (control) return 0;
     if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) return '0' + virtualKey - VK_NUMPAD0;
@@ -187,12 +193,12 @@ int CharacterFor(int virtualKey, Uint16 modifiers)
         char shifted;
     };
     static const Punctuation kPunctuation[] = {
-        {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
-        {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-        {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
-        {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'},     {VK_OEM_102, '\\', '|'},
-        {VK_MULTIPLY, '*', '*'},   {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'},
-        {VK_DECIMAL, '.', '.'},    {VK_DIVIDE, '/', '/'},
+        {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
+        {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+        {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
+        {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},     {VK_OEM_102, '\\', '|'},
+        {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'},
+        {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},
     };
     for (const Punctuation& key : kPunctuation) {
         if (key.virtualKey == virtualKey) return shift ? key.shifted : key.plain;

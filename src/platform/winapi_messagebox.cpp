@@ -9,11 +9,16 @@ Uint32 MessageBoxKindFor(UINT type)
 {
     // SDL has no question kind; a question is information that wants an answer.
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONEXCLAMATION: return SDL_MESSAGEBOX_WARNING;
-    case MB_ICONASTERISK: return SDL_MESSAGEBOX_INFORMATION;
-    case MB_ICONQUESTION: return SDL_MESSAGEBOX_INFORMATION;
-    default: return 0;
+    case MB_ICONHAND:
+        return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONEXCLAMATION:
+        return SDL_MESSAGEBOX_WARNING;
+    case MB_ICONASTERISK:
+        return SDL_MESSAGEBOX_INFORMATION;
+    case MB_ICONQUESTION:
+        return SDL_MESSAGEBOX_INFORMATION;
+    default:
+        return 0;
     }
 }
 
@@ -22,7 +27,7 @@ Uint32 MessageBoxKindFor(UINT type)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     using namespace winapi_detail;
-    int seamAnswer = SeamTakeAnswer(owner, text, caption, type);
+    int seamAnswer = PLATFORM_SEAM_ANSWER(owner, text, caption, type);
     if (seamAnswer != 0) return seamAnswer;
     if (text == nullptr) text = "";
     if (caption == nullptr) caption = "Error";
@@ -37,11 +42,14 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     if (buttons == MB_YESNO || buttons == MB_OKCANCEL) {
         bool yesNo = buttons == MB_YESNO;
         buttonData[0] = {0, yesNo ? IDYES : IDOK, yesNo ? "Yes" : "OK"};
-        buttonData[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, yesNo ? IDNO : IDCANCEL, yesNo ? "No" : "Cancel"};
+        buttonData[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, yesNo ? IDNO : IDCANCEL,
+                         yesNo ? "No" : "Cancel"};
         buttonData[secondIsDefault ? 1 : 0].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     } else {
         // Any other button set is shown as a plain OK box.
-        buttonData[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
+        buttonData[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                             SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                         IDOK, "OK"};
         buttonCount = 1;
         noAnswer = IDOK;
     }

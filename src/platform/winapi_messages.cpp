@@ -42,8 +42,7 @@ void TranslateKey(const SDL_KeyboardEvent& key)
     // SDL reports keys without a window while none of ours has the keyboard focus, e.g. keys
     // sent to a minimised window. On Windows a minimised window still takes the keys meant
     // for it, so they go to our window, when there is just one.
-    PlatformWindow* window =
-        key.windowID != 0 ? LookUpWindowBySdlId(key.windowID) : SoleWindow();
+    PlatformWindow* window = key.windowID != 0 ? LookUpWindowBySdlId(key.windowID) : SoleWindow();
     if (window == nullptr) return;
     int virtualKey = VirtualKeyFor(key.keysym);
     if (virtualKey == kNoVirtualKey) return;
@@ -71,7 +70,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, bool* closeRequested)
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (window->minimised) break;
-        SendSize(window, (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+        SendSize(window,
+                 (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED
+                                                                                : SIZE_RESTORED,
                  event.data1, event.data2, true);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -85,8 +86,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, bool* closeRequested)
         SendActivation(window, WA_ACTIVE, false, true);
         if (LookUpWindow(window) == nullptr) break;
         ClientSize(window, &width, &height);
-        SendSize(window, event.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED, width,
-                 height, true);
+        SendSize(window, event.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                 width, height, true);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         SendActivation(window, WA_ACTIVE, window->minimised, true);
@@ -143,7 +144,8 @@ bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
     return msg.message >= filterMin && msg.message <= filterMax;
 }
 
-bool TakeFrom(std::deque<MSG>& queue, MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage)
+bool TakeFrom(std::deque<MSG>& queue, MSG* msg, HWND window, UINT filterMin, UINT filterMax,
+              UINT removeMessage)
 {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (!Matches(*it, window, filterMin, filterMax)) continue;
@@ -180,12 +182,14 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 
 BOOL TranslateMessage(const MSG* msg)
 {
-    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
     Uint16 modifiers = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? Uint16(SDL_GetModState()) : 0;
     int character = winapi_detail::CharacterFor(int(msg->wParam), modifiers);
     if (character == 0) return FALSE;
     UINT message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    postedMessages.push_back(MakeMessage(msg->hwnd, message, WPARAM(character), msg->lParam, msg->time));
+    postedMessages.push_back(
+        MakeMessage(msg->hwnd, message, WPARAM(character), msg->lParam, msg->time));
     return TRUE;
 }
 
@@ -213,7 +217,8 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SYSKEYDOWN:
         // Alt+F4 closes the window.
-        if (wParam == VK_F4 && (lParam & kAltContext)) SendToWindow(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F4 && (lParam & kAltContext))
+            SendToWindow(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCOMMAND:
         // The low four bits of a system command are the system's own.

@@ -71,7 +71,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName)
 
 int ShowCursor(BOOL show)
 {
-    winapi_detail::SeamLogCall(show ? "ShowCursor(TRUE)" : "ShowCursor(FALSE)");
+    PLATFORM_SEAM_LOG(show ? "ShowCursor(TRUE)" : "ShowCursor(FALSE)");
     cursorDisplayCount += show ? 1 : -1;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         SDL_ShowCursor(cursorDisplayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);

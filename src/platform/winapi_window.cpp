@@ -132,7 +132,8 @@ LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM
 void SendSize(PlatformWindow* window, WPARAM type, int width, int height, bool fromSdl)
 {
     LPARAM size = MAKELPARAM(width, height);
-    if (fromSdl && window->sizeSent && window->lastSizeType == type && window->lastSize == size) return;
+    if (fromSdl && window->sizeSent && window->lastSizeType == type && window->lastSize == size)
+        return;
     window->sizeSent = true;
     window->lastSizeType = type;
     window->lastSize = size;
@@ -198,7 +199,7 @@ using namespace winapi_detail;
 
 WORD RegisterClassA(const WNDCLASSA* wc)
 {
-    if (SeamCallFails(OP_REGISTER_CLASS, "RegisterClassA")) return 0;
+    if (PLATFORM_SEAM_FAILS(OP_REGISTER_CLASS, "RegisterClassA")) return 0;
     if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr) return 0;
     if (IsAtom(wc->lpszClassName) || FindClass(wc->lpszClassName) != nullptr) return 0;
     classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->style});
@@ -209,7 +210,7 @@ WORD RegisterClassA(const WNDCLASSA* wc)
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
 {
-    if (SeamCallFails(OP_UNREGISTER_CLASS, "UnregisterClassA")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_UNREGISTER_CLASS, "UnregisterClassA")) return FALSE;
     WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) return FALSE;
     // A class still in use by a window stays.
@@ -234,7 +235,7 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE, LPVOID)
 {
-    if (SeamCallFails(OP_CREATE_WINDOW, "CreateWindowExA")) return nullptr;
+    if (PLATFORM_SEAM_FAILS(OP_CREATE_WINDOW, "CreateWindowExA")) return nullptr;
     WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) return nullptr;
     // Only top-level windows: SDL has no child windows.
@@ -271,8 +272,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
 
     int depthBits = 0;
-    SDL_Window* sdlWindow = CreateGlWindow(windowName ? windowName : "", clientX, clientY, clientWidth,
-                                           clientHeight, flags, &depthBits);
+    SDL_Window* sdlWindow = CreateGlWindow(windowName ? windowName : "", clientX, clientY,
+                                           clientWidth, clientHeight, flags, &depthBits);
     if (sdlWindow == nullptr) return nullptr;
     if (switchMode && SDL_SetWindowDisplayMode(sdlWindow, mode) != 0) {
         SDL_DestroyWindow(sdlWindow);
@@ -304,7 +305,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
 BOOL DestroyWindow(HWND handle)
 {
-    if (SeamCallFails(OP_DESTROY_WINDOW, "DestroyWindow")) return FALSE;
+    if (PLATFORM_SEAM_FAILS(OP_DESTROY_WINDOW, "DestroyWindow")) return FALSE;
     PlatformWindow* window = LookUpWindow(handle);
     if (window == nullptr || window->destroying) return FALSE;
     window->destroying = true;

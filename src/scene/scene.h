@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/viewer_state.h"
-#include "platform/bmp_reader.h"
+#include "image/bmp_reader.h"
 
 #include <GL/gl.h>
 
@@ -11,9 +11,9 @@ namespace viewer {
 
 // GL parameter builders. Each fills its own program-wide four-float array and returns it; the
 // next call of the same builder overwrites it (GL copies the values at once).
-GLfloat* MakeRgb(GLfloat r, GLfloat g, GLfloat b);             // (r, g, b, 1)
+GLfloat* MakeRgb(GLfloat r, GLfloat g, GLfloat b);              // (r, g, b, 1)
 GLfloat* MakeVec4(GLfloat x, GLfloat y, GLfloat z, GLfloat w);  // (x, y, z, w)
-GLfloat* ScaleRgb(GLfloat s, const GLfloat* rgb);              // (s*r, s*g, s*b, 1)
+GLfloat* ScaleRgb(GLfloat s, const GLfloat* rgb);               // (s*r, s*g, s*b, 1)
 
 // Texture set: "BG.bmp" and "Reflect.bmp" from the working directory, three filtered copies each.
 ImageRecord* LoadImageFile(const char* fileName);

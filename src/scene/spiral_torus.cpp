@@ -10,8 +10,8 @@ namespace viewer {
 
 // A point of one edge of the strip at the ring angle whose sine and cosine are given, and its
 // normal: the point minus the centre of the tube at that ring angle.
-static void PlaceEdgePoint(double majorRadius, double rho, double y, double sinRing,
-                           double cosRing, double point[3], double normal[3])
+static void PlaceEdgePoint(double majorRadius, double rho, double y, double sinRing, double cosRing,
+                           double point[3], double normal[3])
 {
     point[0] = rho * sinRing;
     point[1] = y;
@@ -30,8 +30,8 @@ void GenerateSpiralTorusSteps(double majorRadius, double minorRadius, double tur
     const double a = 360.0 / segmentsPerTurn;  // tube step
     // NOTE: computed through the sweep, as the strip has always been built; it can differ in
     // the last bit from 360 / (turns * segmentsPerTurn).
-    const double b = 360.0 / (sweep / a);      // ring step
-    const double w = 360.0 / turns;            // ring-angle width of the strip
+    const double b = 360.0 / (sweep / a);  // ring step
+    const double w = 360.0 / turns;        // ring-angle width of the strip
 
     // The bound is a double, so the comparison is made in floating point.
     const double lastStep = turns * segmentsPerTurn + 1.0;

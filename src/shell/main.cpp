@@ -2,7 +2,8 @@
 #include "shell/render_window.h"
 
 #ifdef _WIN32
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
+                   int showCommand)
 {
     return viewer::RunViewer(instance, previousInstance, commandLine, showCommand);
 }

@@ -99,11 +99,10 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
     }
     AdjustWindowRectEx(&WindowRect, dwStyle, FALSE, dwExStyle);
 
-    windowHandle = CreateWindowExA(dwExStyle, kClassName, title,
-                                   dwStyle | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                   WindowRect.right - WindowRect.left,
-                                   WindowRect.bottom - WindowRect.top, nullptr, nullptr,
-                                   instanceHandle, nullptr);
+    windowHandle = CreateWindowExA(
+        dwExStyle, kClassName, title, dwStyle | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+        WindowRect.right - WindowRect.left, WindowRect.bottom - WindowRect.top, nullptr, nullptr,
+        instanceHandle, nullptr);
     if (windowHandle == nullptr) return FailOpening("Window Creation Error.");
 
     if (!pixelFormatBuilt) BuildPixelFormatRequest(colourBits);
@@ -122,6 +121,7 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
 
     if (!wglMakeCurrent(deviceContext, renderContext))
         return FailOpening("Can't Activate The GL Rendering Context.");
+    SyncSwapsToDisplay();
 
     ShowWindow(windowHandle, SW_SHOW);
     SetForegroundWindow(windowHandle);
@@ -149,12 +149,14 @@ void CloseRenderWindow()
 
     if (renderContext != nullptr) {
         if (!wglMakeCurrent(nullptr, nullptr)) ReportShutdownError("Release Of DC And RC Failed.");
-        if (!wglDeleteContext(renderContext)) ReportShutdownError("Release Rendering Context Failed.");
+        if (!wglDeleteContext(renderContext))
+            ReportShutdownError("Release Rendering Context Failed.");
         renderContext = nullptr;
     }
 
     if (deviceContext != nullptr) {
-        if (!ReleaseDC(windowHandle, deviceContext)) ReportShutdownError("Release Device Context Failed.");
+        if (!ReleaseDC(windowHandle, deviceContext))
+            ReportShutdownError("Release Device Context Failed.");
         deviceContext = nullptr;
     }
 
@@ -163,7 +165,8 @@ void CloseRenderWindow()
         windowHandle = nullptr;
     }
 
-    if (!UnregisterClassA(kClassName, instanceHandle)) ReportShutdownError("Could Not Unregister Class.");
+    if (!UnregisterClassA(kClassName, instanceHandle))
+        ReportShutdownError("Could Not Unregister Class.");
 }
 
 }  // namespace viewer

@@ -12,7 +12,8 @@ int RunViewer(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
 
 // Opens the render window with a current GL context prepared for the scene. Failures are
 // reported in a message box; false then.
-bool OpenRenderWindow(const char* title, int width, int height, int colourBits, bool wantFullscreen);
+bool OpenRenderWindow(const char* title, int width, int height, int colourBits,
+                      bool wantFullscreen);
 
 // Restores the desktop mode and releases context, device context, window and class.
 void CloseRenderWindow();

@@ -44,9 +44,10 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s)
 
 Snapshot Take()
 {
-    return {lightingOn, reflectionOn, light0On,  light1On,   smoothShading,   positionalLights,
-            wireframe,  backgroundOn, torusDirty, useTriangleStrip, stepMode, stepPending,
-            turns,      segmentsPerTurn, tiltAngle, spinAngle, tiltSpeed, spinSpeed, viewDistance};
+    return {lightingOn,       reflectionOn, light0On,     light1On,        smoothShading,
+            positionalLights, wireframe,    backgroundOn, torusDirty,      useTriangleStrip,
+            stepMode,         stepPending,  turns,        segmentsPerTurn, tiltAngle,
+            spinAngle,        tiltSpeed,    spinSpeed,    viewDistance};
 }
 
 class KeyCommands : public ::testing::Test {
@@ -73,19 +74,40 @@ const CommandCase kCommands[] = {
     {"R zeroes angles and speeds", 'R', true,
      [](Snapshot& s) { s.tiltAngle = s.spinAngle = s.tiltSpeed = s.spinSpeed = 0.0f; }},
     {"P toggles wireframe and drops reflection", 'P', true,
-     [](Snapshot& s) { s.wireframe = true; s.reflectionOn = false; }},
+     [](Snapshot& s) {
+         s.wireframe = true;
+         s.reflectionOn = false;
+     }},
     {"0 zeroes the speeds", '0', true, [](Snapshot& s) { s.tiltSpeed = s.spinSpeed = 0.0f; }},
     {"3 toggles lighting", '3', true, [](Snapshot& s) { s.lightingOn = false; }},
     {"L toggles positional lights", 'L', true, [](Snapshot& s) { s.positionalLights = false; }},
-    {"W adds a turn", 'W', false, [](Snapshot& s) { s.turns = 51; s.torusDirty = true; }},
-    {"Z removes a turn", 'Z', false, [](Snapshot& s) { s.turns = 49; s.torusDirty = true; }},
+    {"W adds a turn", 'W', false,
+     [](Snapshot& s) {
+         s.turns = 51;
+         s.torusDirty = true;
+     }},
+    {"Z removes a turn", 'Z', false,
+     [](Snapshot& s) {
+         s.turns = 49;
+         s.torusDirty = true;
+     }},
     {"N adds a segment", 'N', false,
-     [](Snapshot& s) { s.segmentsPerTurn = 101; s.torusDirty = true; }},
+     [](Snapshot& s) {
+         s.segmentsPerTurn = 101;
+         s.torusDirty = true;
+     }},
     {"M removes a segment", 'M', false,
-     [](Snapshot& s) { s.segmentsPerTurn = 99; s.torusDirty = true; }},
+     [](Snapshot& s) {
+         s.segmentsPerTurn = 99;
+         s.torusDirty = true;
+     }},
     {"Q switches the primitive without a rebuild", 'Q', true,
      [](Snapshot& s) { s.useTriangleStrip = 1; }},
-    {"S requests a step", 'S', false, [](Snapshot& s) { s.stepMode = 1; s.stepPending = 1; }},
+    {"S requests a step", 'S', false,
+     [](Snapshot& s) {
+         s.stepMode = 1;
+         s.stepPending = 1;
+     }},
     {"A resumes rotation", 'A', false, [](Snapshot&) {}},
     {"F switches to flat shading", 'F', true, [](Snapshot& s) { s.smoothShading = false; }},
     {"Page Up moves the scene away", VK_PRIOR, false,
@@ -123,7 +145,8 @@ TEST_F(KeyCommands, EachCommandChangesOnlyItsPartAndClearsOneShotKeys)
 TEST_F(KeyCommands, KeysWithoutACommandChangeNothing)
 {
     const Snapshot before = Take();
-    for (int code : {int('C'), int('D'), int('X'), int('9'), VK_SPACE, VK_F2, VK_F10, VK_RETURN, 0xFF}) {
+    for (int code :
+         {int('C'), int('D'), int('X'), int('9'), VK_SPACE, VK_F2, VK_F10, VK_RETURN, 0xFF}) {
         keys[code] = true;
         EXPECT_TRUE(ApplyKeyCommands());
         EXPECT_TRUE(keys[code]) << code;
@@ -148,7 +171,10 @@ TEST_F(KeyCommands, HeldKeysRepeatAtEveryIteration)
 
 TEST_F(KeyCommands, CountsNeverFallBelowThree)
 {
-    struct Row { double start; double after; } rows[] = {{5, 4}, {4, 3}, {3, 3}, {3.5, 3}};
+    struct Row {
+        double start;
+        double after;
+    } rows[] = {{5, 4}, {4, 3}, {3, 3}, {3.5, 3}};
     for (const Row& row : rows) {
         turns = row.start;
         segmentsPerTurn = row.start;

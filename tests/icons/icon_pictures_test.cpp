@@ -27,7 +27,8 @@ RgbaImage Blank(int width, int height)
     return image;
 }
 
-void Paint(RgbaImage& image, int x, int y, unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+void Paint(RgbaImage& image, int x, int y, unsigned char r, unsigned char g, unsigned char b,
+           unsigned char a)
 {
     unsigned char* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
     p[0] = r;
@@ -38,7 +39,8 @@ void Paint(RgbaImage& image, int x, int y, unsigned char r, unsigned char g, uns
 
 uint32_t Read32(const std::vector<unsigned char>& bytes, size_t at)
 {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<uint32_t>(bytes[at + 3]) << 24;
 }
 
 unsigned Read16(const std::vector<unsigned char>& bytes, size_t at)
@@ -53,11 +55,7 @@ unsigned Read16(const std::vector<unsigned char>& bytes, size_t at)
 TEST(IconImage, CutOutKeepsOnlyTheLargestShape)
 {
     const char* rows[] = {
-        "..........",
-        ".#####....",
-        ".#...#..#.",
-        ".#####..#.",
-        "..........",
+        "..........", ".#####....", ".#...#..#.", ".#####..#.", "..........",
     };
     const int w = 10, h = 5;
     std::vector<unsigned char> rgb(w * h * 3);
@@ -93,7 +91,8 @@ TEST(IconImage, TouchesEdgeSeesEveryBorder)
     struct Case {
         int x, y;
         bool touches;
-    } cases[] = {{0, 3, true}, {6, 3, true}, {3, 0, true}, {3, 4, true}, {1, 1, false}, {5, 3, false}};
+    } cases[] = {{0, 3, true}, {6, 3, true},  {3, 0, true},
+                 {3, 4, true}, {1, 1, false}, {5, 3, false}};
     for (const Case& c : cases) {
         RgbaImage image = Blank(7, 5);
         Paint(image, c.x, c.y, 1, 2, 3, 255);
@@ -108,7 +107,9 @@ TEST(IconImage, CropToSquareCentresTheShapeWithItsMargin)
 {
     RgbaImage image = Blank(10, 6);
     for (int y = 1; y <= 2; ++y)
-        for (int x = 2; x <= 5; ++x) Paint(image, x, y, 200, static_cast<unsigned char>(x), static_cast<unsigned char>(y), 255);
+        for (int x = 2; x <= 5; ++x)
+            Paint(image, x, y, 200, static_cast<unsigned char>(x), static_cast<unsigned char>(y),
+                  255);
     const RgbaImage square = CropToSquare(image, 0.25);
     ASSERT_EQ(square.width, 6);
     ASSERT_EQ(square.height, 6);
@@ -175,7 +176,8 @@ TEST(IconFiles, IcoHoldsEachSizeWhereItsDirectorySays)
     const std::string path = ::testing::TempDir() + "icon_pictures_test.ico";
     ASSERT_TRUE(WriteIco(path, {small, big}));
     std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
     std::remove(path.c_str());
 
     ASSERT_GE(bytes.size(), 6u + 2 * 16);
@@ -202,7 +204,8 @@ TEST(IconFiles, IcoHoldsEachSizeWhereItsDirectorySays)
     EXPECT_EQ(bytes[colour + 2], 10);
     EXPECT_EQ(bytes[colour + 3], 255);
     const size_t mask = colour + 16 * 16 * 4;
-    EXPECT_EQ(bytes[mask], 0x7f) << "the opaque bottom-left pixel is clear in the mask, the rest set";
+    EXPECT_EQ(bytes[mask], 0x7f)
+        << "the opaque bottom-left pixel is clear in the mask, the rest set";
     EXPECT_EQ(bytes[mask + 2], 0) << "rows padded to four bytes";
 
     const size_t png = Read32(bytes, 22 + 12);

@@ -55,12 +55,9 @@ TEST_F(ExactScreen, OnlyTheScreensSizeIsGranted)
     };
     const Row rows[] = {
         {1024, 768, 16, DISP_CHANGE_SUCCESSFUL},  // served at the server's 24 bits
-        {1024, 768, 24, DISP_CHANGE_SUCCESSFUL},
-        {1024, 768, 32, DISP_CHANGE_SUCCESSFUL},
-        {1024, 768, 48, DISP_CHANGE_BADMODE},
-        {640, 480, 16, DISP_CHANGE_BADMODE},
-        {1280, 1024, 16, DISP_CHANGE_BADMODE},
-        {1023, 768, 16, DISP_CHANGE_BADMODE},
+        {1024, 768, 24, DISP_CHANGE_SUCCESSFUL}, {1024, 768, 32, DISP_CHANGE_SUCCESSFUL},
+        {1024, 768, 48, DISP_CHANGE_BADMODE},    {640, 480, 16, DISP_CHANGE_BADMODE},
+        {1280, 1024, 16, DISP_CHANGE_BADMODE},   {1023, 768, 16, DISP_CHANGE_BADMODE},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(RequestMode(row.width, row.height, row.bits), row.result)
@@ -115,7 +112,8 @@ TEST(ExactScreenSignals, ProcessStillEndsByItsSignal)
     const std::vector<int> signalNumbers = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT};
 #endif
     for (int signalNumber : signalNumbers) {
-        EXPECT_EXIT(DieInFullscreen(signalNumber), testing::KilledBySignal(signalNumber), "") << signalNumber;
+        EXPECT_EXIT(DieInFullscreen(signalNumber), testing::KilledBySignal(signalNumber), "")
+            << signalNumber;
     }
 }
 

@@ -90,7 +90,8 @@ TEST_F(GlContextTest, ContextIsDoubleBufferedRgbaWithDepthAndSwaps)
     EXPECT_TRUE(SwapBuffers(open.dc));
     glFinish();
     std::string xWindow = std::to_string(XWindowOf(open.window));
-    std::string pixel = RunCommand("import -window " + xWindow + " -crop 1x1+128+96 -depth 8 txt:- 2>&1");
+    std::string pixel =
+        RunCommand("import -window " + xWindow + " -crop 1x1+128+96 -depth 8 txt:- 2>&1");
     EXPECT_NE(pixel.find("(255,128,0)"), std::string::npos) << pixel;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -136,8 +137,10 @@ TEST_F(GlContextTest, PixelFormatMustMatchTheWindowsVisual)
         {"the viewer's request", [](PIXELFORMATDESCRIPTOR&) {}, true},
         {"24-bit depth", [](PIXELFORMATDESCRIPTOR& p) { p.cDepthBits = 24; }, true},
         {"32-bit colour", [](PIXELFORMATDESCRIPTOR& p) { p.cColorBits = 32; }, true},
-        {"colour index", [](PIXELFORMATDESCRIPTOR& p) { p.iPixelType = PFD_TYPE_COLORINDEX; }, false},
-        {"no OpenGL", [](PIXELFORMATDESCRIPTOR& p) { p.dwFlags &= ~DWORD(PFD_SUPPORT_OPENGL); }, false},
+        {"colour index", [](PIXELFORMATDESCRIPTOR& p) { p.iPixelType = PFD_TYPE_COLORINDEX; },
+         false},
+        {"no OpenGL", [](PIXELFORMATDESCRIPTOR& p) { p.dwFlags &= ~DWORD(PFD_SUPPORT_OPENGL); },
+         false},
         {"32-bit depth", [](PIXELFORMATDESCRIPTOR& p) { p.cDepthBits = 32; }, false},
         {"stencil", [](PIXELFORMATDESCRIPTOR& p) { p.cStencilBits = 8; }, false},
         {"alpha", [](PIXELFORMATDESCRIPTOR& p) { p.cAlphaBits = 8; }, false},

@@ -68,14 +68,30 @@ TEST(KeyTable, ViewerKeysHaveTheirCodes)
         int virtualKey;
     };
     const ViewerKey keys[] = {
-        {SDL_SCANCODE_A, 'A'},          {SDL_SCANCODE_B, 'B'},         {SDL_SCANCODE_E, 'E'},
-        {SDL_SCANCODE_F, 'F'},          {SDL_SCANCODE_L, 'L'},         {SDL_SCANCODE_M, 'M'},
-        {SDL_SCANCODE_N, 'N'},          {SDL_SCANCODE_P, 'P'},         {SDL_SCANCODE_Q, 'Q'},
-        {SDL_SCANCODE_R, 'R'},          {SDL_SCANCODE_S, 'S'},         {SDL_SCANCODE_W, 'W'},
-        {SDL_SCANCODE_Z, 'Z'},          {SDL_SCANCODE_0, '0'},         {SDL_SCANCODE_1, '1'},
-        {SDL_SCANCODE_2, '2'},          {SDL_SCANCODE_3, '3'},         {SDL_SCANCODE_LEFT, VK_LEFT},
-        {SDL_SCANCODE_RIGHT, VK_RIGHT}, {SDL_SCANCODE_UP, VK_UP},      {SDL_SCANCODE_DOWN, VK_DOWN},
-        {SDL_SCANCODE_PAGEUP, VK_PRIOR}, {SDL_SCANCODE_PAGEDOWN, VK_NEXT}, {SDL_SCANCODE_F1, VK_F1},
+        {SDL_SCANCODE_A, 'A'},
+        {SDL_SCANCODE_B, 'B'},
+        {SDL_SCANCODE_E, 'E'},
+        {SDL_SCANCODE_F, 'F'},
+        {SDL_SCANCODE_L, 'L'},
+        {SDL_SCANCODE_M, 'M'},
+        {SDL_SCANCODE_N, 'N'},
+        {SDL_SCANCODE_P, 'P'},
+        {SDL_SCANCODE_Q, 'Q'},
+        {SDL_SCANCODE_R, 'R'},
+        {SDL_SCANCODE_S, 'S'},
+        {SDL_SCANCODE_W, 'W'},
+        {SDL_SCANCODE_Z, 'Z'},
+        {SDL_SCANCODE_0, '0'},
+        {SDL_SCANCODE_1, '1'},
+        {SDL_SCANCODE_2, '2'},
+        {SDL_SCANCODE_3, '3'},
+        {SDL_SCANCODE_LEFT, VK_LEFT},
+        {SDL_SCANCODE_RIGHT, VK_RIGHT},
+        {SDL_SCANCODE_UP, VK_UP},
+        {SDL_SCANCODE_DOWN, VK_DOWN},
+        {SDL_SCANCODE_PAGEUP, VK_PRIOR},
+        {SDL_SCANCODE_PAGEDOWN, VK_NEXT},
+        {SDL_SCANCODE_F1, VK_F1},
         {SDL_SCANCODE_ESCAPE, VK_ESCAPE},
     };
     for (const ViewerKey& key : keys) {
@@ -87,7 +103,8 @@ TEST(KeyTable, EachKeyAppearsOnceAndOutOfRangeScancodesHaveNoCode)
 {
     for (size_t i = 0; i < kKeyMappingCount; ++i) {
         for (size_t j = i + 1; j < kKeyMappingCount; ++j) {
-            EXPECT_NE(kKeyMappings[i].scancode, kKeyMappings[j].scancode) << "entries " << i << ", " << j;
+            EXPECT_NE(kKeyMappings[i].scancode, kKeyMappings[j].scancode)
+                << "entries " << i << ", " << j;
         }
     }
     SDL_Keysym key = {};
@@ -146,7 +163,8 @@ TEST_F(KeyTest, SystemKeysRepeatsAndUnknownKeys)
         {SDL_Scancode(600), KMOD_NONE, false, 0, 0, 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "scancode " << int(row.scancode) << " mod " << row.modifiers);
+        SCOPED_TRACE(testing::Message()
+                     << "scancode " << int(row.scancode) << " mod " << row.modifiers);
         received.clear();
         PushKey(SDL_KEYDOWN, row.scancode, row.modifiers, row.repeat);
         PushKey(SDL_KEYUP, row.scancode, row.modifiers);
@@ -175,12 +193,23 @@ TEST(KeyCharacters, TranslateMakesTheCharactersOfCharacterKeys)
         int character;  // 0: none
     };
     const Row rows[] = {
-        {VK_ESCAPE, KMOD_NONE, 27}, {VK_RETURN, KMOD_NONE, 13}, {VK_SPACE, KMOD_NONE, ' '},
-        {'A', KMOD_NONE, 'a'},      {'A', KMOD_LSHIFT, 'A'},    {'A', KMOD_CAPS, 'A'},
-        {'A', KMOD_CAPS | KMOD_RSHIFT, 'a'}, {'A', KMOD_LCTRL, 1}, {'Z', KMOD_RCTRL, 26},
-        {'1', KMOD_NONE, '1'},      {'1', KMOD_LSHIFT, '!'},    {VK_NUMPAD7, KMOD_NONE, '7'},
-        {VK_OEM_MINUS, KMOD_NONE, '-'}, {VK_F1, KMOD_NONE, 0}, {VK_LEFT, KMOD_NONE, 0},
-        {VK_PRIOR, KMOD_NONE, 0},   {VK_SHIFT, KMOD_LSHIFT, 0},
+        {VK_ESCAPE, KMOD_NONE, 27},
+        {VK_RETURN, KMOD_NONE, 13},
+        {VK_SPACE, KMOD_NONE, ' '},
+        {'A', KMOD_NONE, 'a'},
+        {'A', KMOD_LSHIFT, 'A'},
+        {'A', KMOD_CAPS, 'A'},
+        {'A', KMOD_CAPS | KMOD_RSHIFT, 'a'},
+        {'A', KMOD_LCTRL, 1},
+        {'Z', KMOD_RCTRL, 26},
+        {'1', KMOD_NONE, '1'},
+        {'1', KMOD_LSHIFT, '!'},
+        {VK_NUMPAD7, KMOD_NONE, '7'},
+        {VK_OEM_MINUS, KMOD_NONE, '-'},
+        {VK_F1, KMOD_NONE, 0},
+        {VK_LEFT, KMOD_NONE, 0},
+        {VK_PRIOR, KMOD_NONE, 0},
+        {VK_SHIFT, KMOD_LSHIFT, 0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(winapi_detail::CharacterFor(row.virtualKey, row.modifiers), row.character)
@@ -249,8 +278,11 @@ TEST_F(KeyTest, HeldKeysAreReleasedWhenTheFocusLeaves)
         ASSERT_TRUE(FocusAndWait(window));
         PumpPending();
         received.clear();
-        ASSERT_EQ(system((std::string("xdotool keydown --window ") + xWindow + " " + row.keys).c_str()), 0);
-        ASSERT_TRUE(PumpUntil([&] { return CountReceived(WM_KEYDOWN) + CountReceived(WM_SYSKEYDOWN) > 0; }));
+        ASSERT_EQ(
+            system((std::string("xdotool keydown --window ") + xWindow + " " + row.keys).c_str()),
+            0);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return CountReceived(WM_KEYDOWN) + CountReceived(WM_SYSKEYDOWN) > 0; }));
         ASSERT_TRUE(FocusAndWait(other));
         ASSERT_TRUE(PumpUntil([&] { return FindReceived(row.up, row.code) != nullptr; }));
         EXPECT_EQ(FindReceived(row.up, row.code)->window, window);

@@ -24,10 +24,12 @@ TEST(MessageBoxKind, IconBitsChooseTheKind)
         {MB_OK | MB_ICONEXCLAMATION, SDL_MESSAGEBOX_WARNING},
         {MB_OK | MB_ICONINFORMATION, SDL_MESSAGEBOX_INFORMATION},
         {MB_YESNO | MB_ICONQUESTION, SDL_MESSAGEBOX_INFORMATION},
-        {MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, SDL_MESSAGEBOX_WARNING},  // other bits masked
+        {MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
+         SDL_MESSAGEBOX_WARNING},  // other bits masked
         {MB_OK, 0},
     };
-    for (const Row& row : rows) EXPECT_EQ(winapi_detail::MessageBoxKindFor(row.type), row.kind) << row.type;
+    for (const Row& row : rows)
+        EXPECT_EQ(winapi_detail::MessageBoxKindFor(row.type), row.kind) << row.type;
 }
 
 // The box's X window and its centre, found from outside among the top-level windows.
@@ -116,12 +118,14 @@ TEST(MessageBoxShown, AnsweredWithRealKeys)
         pid_t driver = fork();
         ASSERT_NE(driver, -1);
         if (driver == 0) _exit(DriveBox(row.caption, row.action));
-        int answer = MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", row.caption, row.type);
+        int answer = MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", row.caption,
+                                 row.type);
         int status = 0;
         waitpid(driver, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), kBoxNeverShown) << "the box did not appear";
-        EXPECT_EQ(WEXITSTATUS(status), kBoxTookTheAction) << "the keys never got through; it was closed";
+        EXPECT_EQ(WEXITSTATUS(status), kBoxTookTheAction)
+            << "the keys never got through; it was closed";
         EXPECT_EQ(answer, row.answer);
     }
     EXPECT_EQ(SeamMessageBoxes().size(), sizeof rows / sizeof rows[0]);
@@ -133,7 +137,8 @@ TEST(MessageBoxShown, AnsweredWithRealKeys)
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    std::exit(MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?", type));
+    std::exit(MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                          type));
 }
 
 TEST(MessageBoxWithoutDisplay, PrintsCaptionAndTextAndAnswersNo)

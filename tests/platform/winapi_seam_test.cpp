@@ -120,7 +120,8 @@ TEST_F(SeamTest, EachInjectedFailureFailsItsCallAndIsLogged)
              return ok;
          }},
         {OP_GET_DC, "GetDC", 1, [](Resources& r) { return GetDC(r.window) != nullptr; }},
-        {OP_RELEASE_DC, "ReleaseDC", 2, [](Resources& r) { return ReleaseDC(r.window, r.dc) == 1; }},
+        {OP_RELEASE_DC, "ReleaseDC", 2,
+         [](Resources& r) { return ReleaseDC(r.window, r.dc) == 1; }},
         {OP_CHOOSE_PIXEL_FORMAT, "ChoosePixelFormat", 2,
          [](Resources& r) {
              PIXELFORMATDESCRIPTOR pfd = Request();
@@ -136,7 +137,8 @@ TEST_F(SeamTest, EachInjectedFailureFailsItsCallAndIsLogged)
              r.rc = wglCreateContext(r.dc);
              return r.rc != nullptr;
          }},
-        {OP_MAKE_CURRENT, "wglMakeCurrent", 5, [](Resources& r) { return wglMakeCurrent(r.dc, r.rc) != FALSE; }},
+        {OP_MAKE_CURRENT, "wglMakeCurrent", 5,
+         [](Resources& r) { return wglMakeCurrent(r.dc, r.rc) != FALSE; }},
         {OP_RELEASE_CURRENT, "wglMakeCurrent(NULL)", 6,
          [](Resources&) { return wglMakeCurrent(nullptr, nullptr) != FALSE; }},
         {OP_DELETE_CONTEXT, "wglDeleteContext", 5,
@@ -174,10 +176,18 @@ TEST_F(SeamTest, CallLogKeepsTheOrderOfAcquireAndRelease)
     ReleaseDC(resources.window, resources.dc);
     DestroyWindow(resources.window);
     resources = Resources();
-    const std::vector<std::string> expected = {
-        "CreateWindowExA", "GetDC", "ChoosePixelFormat", "SetPixelFormat", "wglCreateContext", "wglMakeCurrent",
-        "ShowCursor(FALSE)", "ShowCursor(TRUE)", "wglMakeCurrent(NULL)", "wglDeleteContext", "ReleaseDC",
-        "DestroyWindow"};
+    const std::vector<std::string> expected = {"CreateWindowExA",
+                                               "GetDC",
+                                               "ChoosePixelFormat",
+                                               "SetPixelFormat",
+                                               "wglCreateContext",
+                                               "wglMakeCurrent",
+                                               "ShowCursor(FALSE)",
+                                               "ShowCursor(TRUE)",
+                                               "wglMakeCurrent(NULL)",
+                                               "wglDeleteContext",
+                                               "ReleaseDC",
+                                               "DestroyWindow"};
     EXPECT_EQ(SeamCallLog(), expected);
 }
 

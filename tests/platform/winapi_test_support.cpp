@@ -43,9 +43,10 @@ HWND CreateTestWindow(DWORD style, int width, int height, const char* title)
     RECT WindowRect = {0, 0, width, height};
     DWORD exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
     AdjustWindowRectEx(&WindowRect, style, FALSE, exStyle);
-    return CreateWindowExA(exStyle, kTestClass, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                           WindowRect.right - WindowRect.left, WindowRect.bottom - WindowRect.top, nullptr,
-                           nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(exStyle, kTestClass, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                           0, WindowRect.right - WindowRect.left,
+                           WindowRect.bottom - WindowRect.top, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
 }
 
 static void PumpOnce()
@@ -135,5 +136,6 @@ bool FocusAndWait(HWND window)
     PlatformWindow* record = winapi_detail::LookUpWindow(window);
     if (record == nullptr) return false;
     SetFocus(window);
-    return PumpUntil([&] { return (SDL_GetWindowFlags(record->sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0; });
+    return PumpUntil(
+        [&] { return (SDL_GetWindowFlags(record->sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0; });
 }

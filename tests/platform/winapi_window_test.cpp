@@ -33,7 +33,8 @@ TEST_F(WindowTest, AdjustedRectangleGivesExactlyTheAskedClientArea)
         {WS_POPUP, 640, 480},  // no mode chosen: a plain borderless window
     };
     for (const ClientAreaCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.style << std::dec << " " << c.width << "x" << c.height);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.style << std::dec << " " << c.width << "x" << c.height);
         HWND window = Open(c.style, c.width, c.height, "Project #3: Talvoren");
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOW);
@@ -93,10 +94,12 @@ TEST_F(WindowTest, UnmappingMinimisesAndMappingRestores)
 
     size_t before = received.size();
     ASSERT_EQ(system(("xdotool windowunmap --sync " + xWindow).c_str()), 0);
-    ASSERT_TRUE(PumpUntil([&] { return FindReceived(WM_SIZE, SIZE_MINIMIZED, before) != nullptr; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return FindReceived(WM_SIZE, SIZE_MINIMIZED, before) != nullptr; }));
     const ReceivedMessage* minimisedSize = FindReceived(WM_SIZE, SIZE_MINIMIZED, before);
     EXPECT_EQ(minimisedSize->lParam, MAKELPARAM(0, 0));
-    const ReceivedMessage* deactivated = FindReceived(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), before);
+    const ReceivedMessage* deactivated =
+        FindReceived(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), before);
     ASSERT_NE(deactivated, nullptr);
     EXPECT_LT(deactivated, minimisedSize);  // activation first, as Windows sends them
     EXPECT_EQ(FindReceived(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), before), nullptr);
@@ -215,8 +218,8 @@ TEST_F(WindowTest, HandlesTheLayerDoesNotHoldAreRefused)
     EXPECT_EQ(RegisterClassA(&wc), 0);
     EXPECT_FALSE(UnregisterClassA("NoSuchClass", nullptr));
     EXPECT_FALSE(UnregisterClassA(kTestClass, nullptr));  // still has windows
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                              nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr),
               nullptr);
 
     EXPECT_TRUE(DestroyWindow(other));

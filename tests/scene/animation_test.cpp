@@ -31,15 +31,18 @@ struct Orbits {
 Orbits ExpectedOrbits(float clock, float distance)
 {
     const double t = clock, d = distance;
-    return {{(float)(7.0 * std::cos(t)), (float)(7.0 * std::sin(t / 2)), (float)(7.0 * std::sin(t) + d)},
-            {(float)(-4.0 * std::cos(t / 2)), (float)(-4.0 * std::sin(t / 4)), (float)(4.0 * std::sin(t / 2) + d)}};
+    return {{(float)(7.0 * std::cos(t)), (float)(7.0 * std::sin(t / 2)),
+             (float)(7.0 * std::sin(t) + d)},
+            {(float)(-4.0 * std::cos(t / 2)), (float)(-4.0 * std::sin(t / 4)),
+             (float)(4.0 * std::sin(t / 2) + d)}};
 }
 
 void ExpectLightAt(GLenum light, const float* position, float w, const char* name)
 {
     GLfloat got[4] = {-1, -1, -1, -1};
     glGetLightfv(light, GL_POSITION, got);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], position[i], 1e-5) << name << " position[" << i << "]";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], position[i], 1e-5) << name << " position[" << i << "]";
     EXPECT_EQ(got[3], w) << name;
 }
 
@@ -93,7 +96,8 @@ TEST_F(AnimationTest, DirectionalLightsAndShadingFollowTheSwitches)
         {false, false, 0.0f, GL_FALSE, GL_FLAT},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "positional " << c.positional << ", smooth " << c.smooth);
+        SCOPED_TRACE(testing::Message()
+                     << "positional " << c.positional << ", smooth " << c.smooth);
         viewer::positionalLights = c.positional;
         viewer::smoothShading = c.smooth;
         viewer::RenderFrame();

@@ -75,8 +75,14 @@ Drawn Replay(GLuint list, GLenum polygonMode)
 
 // Edges drawn in line mode by a strip of the given number of steps: a quad strip has
 // steps - 1 quadrilaterals of 4 edges, a triangle strip 2 * (steps - 1) triangles of 3.
-int QuadStripEdges(int steps) { return 4 * (steps - 1); }
-int TriangleStripEdges(int steps) { return 3 * 2 * (steps - 1); }
+int QuadStripEdges(int steps)
+{
+    return 4 * (steps - 1);
+}
+int TriangleStripEdges(int steps)
+{
+    return 3 * 2 * (steps - 1);
+}
 
 class TorusListTest : public SceneGlTest {
 protected:
@@ -137,11 +143,13 @@ TEST_F(TorusListTest, StripPrimitiveChangesOnlyAtTheNextRebuild)
     viewer::RenderFrame();
     viewer::useTriangleStrip = 1;
     viewer::RenderFrame();
-    EXPECT_EQ(Replay(viewer::torusList, GL_LINE).lines, QuadStripEdges(202)) << "before the rebuild";
+    EXPECT_EQ(Replay(viewer::torusList, GL_LINE).lines, QuadStripEdges(202))
+        << "before the rebuild";
 
     viewer::torusDirty = true;
     viewer::RenderFrame();
-    EXPECT_EQ(Replay(viewer::torusList, GL_LINE).lines, TriangleStripEdges(202)) << "after the rebuild";
+    EXPECT_EQ(Replay(viewer::torusList, GL_LINE).lines, TriangleStripEdges(202))
+        << "after the rebuild";
 
     viewer::useTriangleStrip = 0;
     viewer::torusDirty = true;
@@ -196,7 +204,8 @@ TEST_F(TorusListTest, ReplayingTheListRestoresTheTorusMaterial)
     for (const auto& m : table) {
         GLfloat got[4] = {-1, -1, -1, -1};
         glGetMaterialfv(GL_FRONT, m.what, got);
-        for (int i = 0; i < m.count; ++i) EXPECT_FLOAT_EQ(got[i], m.want[i]) << m.name << "[" << i << "]";
+        for (int i = 0; i < m.count; ++i)
+            EXPECT_FLOAT_EQ(got[i], m.want[i]) << m.name << "[" << i << "]";
     }
     // Only the front material: the back keeps GL's default diffuse.
     GLfloat back[4] = {-1, -1, -1, -1};

@@ -30,10 +30,19 @@ const int kPanelPoints[][2] = {{100, 100}, {924, 100}, {100, 668}, {924, 668}};
 // Just outside the panel's edges.
 const int kOutsidePanelPoints[][2] = {{10, 384}, {1014, 384}, {512, 10}, {512, 758}};
 
-WindowPoint Light0OnScreen() { return ProjectEyePoint(viewer::light0Position); }
-WindowPoint Light1OnScreen() { return ProjectEyePoint(viewer::light1Position); }
+WindowPoint Light0OnScreen()
+{
+    return ProjectEyePoint(viewer::light0Position);
+}
+WindowPoint Light1OnScreen()
+{
+    return ProjectEyePoint(viewer::light1Position);
+}
 
-bool Inside(const WindowPoint& p) { return p.x > 20 && p.x < 1004 && p.y > 20 && p.y < 748; }
+bool Inside(const WindowPoint& p)
+{
+    return p.x > 20 && p.x < 1004 && p.y > 20 && p.y < 748;
+}
 
 // A clock after which both lights are in view, away from the torus: light 0 to the right
 // behind it, light 1 low on the right in front of it.
@@ -130,8 +139,9 @@ TEST_F(SceneGlTest, ALightSwitchedOffDoesNotLightTheTorus)
     viewer::light0On = false;
     viewer::RenderFrame();
     const Rgb withoutLight = probes.Read(kLitByLight0X, kLitByLight0Y);
-    EXPECT_LT(withoutLight.g, withLight.g - 60) << "with " << scenetest::Describe(withLight)
-                                                << ", without " << scenetest::Describe(withoutLight);
+    EXPECT_LT(withoutLight.g, withLight.g - 60)
+        << "with " << scenetest::Describe(withLight) << ", without "
+        << scenetest::Describe(withoutLight);
 }
 
 TEST_F(SceneGlTest, BackgroundPanelShowsOnlyInReflectiveMode)
@@ -152,10 +162,12 @@ TEST_F(SceneGlTest, BackgroundPanelShowsOnlyInReflectiveMode)
                 probes.ExpectBlack("no panel in plain mode", p[0], p[1]);
             }
         }
-        for (const auto& p : kOutsidePanelPoints) probes.ExpectBlack("outside the panel", p[0], p[1]);
+        for (const auto& p : kOutsidePanelPoints)
+            probes.ExpectBlack("outside the panel", p[0], p[1]);
         probes.ExpectNotBlack("torus in front of the panel", kTorusX, kTorusY);
         const Rgb torus = probes.Read(kTorusX, kTorusY);
-        probes.Expect(!(torus.r == 40 && torus.g == 90 && torus.b == 160), "the torus hides the panel");
+        probes.Expect(!(torus.r == 40 && torus.g == 90 && torus.b == 160),
+                      "the torus hides the panel");
         EXPECT_EQ(probes.Failures(), "");
     }
     GLint mode = 0;

@@ -30,7 +30,11 @@ TEST_F(SceneGlTest, InitRenderStateSetsTheLightsAndFixedState)
         const char* name;
         float ambient[4], diffuse[4], specular[4];
     } lights[] = {
-        {GL_LIGHT0, "light 0", {0.2f, 0.2f, 0.2f, 1}, {0.27f, 0.8f, 0.3f, 1}, {0.5f, 0.5f, 0.5f, 1}},
+        {GL_LIGHT0,
+         "light 0",
+         {0.2f, 0.2f, 0.2f, 1},
+         {0.27f, 0.8f, 0.3f, 1},
+         {0.5f, 0.5f, 0.5f, 1}},
         {GL_LIGHT1, "light 1", {0.2f, 0.2f, 0.2f, 1}, {0.9f, 0.2f, 0.1f, 1}, {0.5f, 0.5f, 0.5f, 1}},
         {GL_LIGHT2, "light 2", {0.2f, 0.2f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 1}, {0.4f, 0.4f, 0.4f, 1}},
     };
@@ -129,7 +133,8 @@ TEST_F(SceneGlTest, ResizeViewportSetsViewportAndPerspective)
 
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(viewport[i], c.viewport[i]) << "viewport[" << i << "]";
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(viewport[i], c.viewport[i]) << "viewport[" << i << "]";
 
         GLint mode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -151,7 +156,8 @@ TEST_F(SceneGlTest, ResizeViewportSetsViewportAndPerspective)
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
         for (int i = 0; i < 16; ++i) {
-            EXPECT_NEAR(projection[i], want[i], 1e-5 * std::max(1.0, std::fabs(want[i]))) << "projection[" << i << "]";
+            EXPECT_NEAR(projection[i], want[i], 1e-5 * std::max(1.0, std::fabs(want[i])))
+                << "projection[" << i << "]";
             EXPECT_EQ(modelview[i], (i % 5 == 0) ? 1.0 : 0.0) << "modelview[" << i << "]";
         }
     }

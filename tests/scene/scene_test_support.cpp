@@ -2,6 +2,8 @@
 
 #include "scene/scene.h"
 
+#include "bmp_writer.h"
+
 #include <GL/glu.h>
 #include <unistd.h>
 
@@ -12,45 +14,9 @@
 
 namespace scenetest {
 
-static void PutLe(std::vector<unsigned char>& out, unsigned value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out.push_back((unsigned char)((value >> (8 * i)) & 0xff));
-}
-
 bool WriteBmp(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb)
 {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const unsigned dataSize = (unsigned)(rowBytes * height);
-    std::vector<unsigned char> file;
-    file.push_back('B');
-    file.push_back('M');
-    PutLe(file, 14 + 40 + dataSize, 4);
-    PutLe(file, 0, 4);
-    PutLe(file, 14 + 40, 4);
-    PutLe(file, 40, 4);
-    PutLe(file, (unsigned)width, 4);
-    PutLe(file, (unsigned)height, 4);
-    PutLe(file, 1, 2);
-    PutLe(file, 24, 2);
-    PutLe(file, 0, 4);
-    PutLe(file, dataSize, 4);
-    PutLe(file, 2835, 4);
-    PutLe(file, 2835, 4);
-    PutLe(file, 0, 4);
-    PutLe(file, 0, 4);
-    for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < width; ++col) {
-            const unsigned char* p = &rgb[(size_t)(row * width + col) * 3];
-            file.push_back(p[2]);
-            file.push_back(p[1]);
-            file.push_back(p[0]);
-        }
-        for (int pad = width * 3; pad < rowBytes; ++pad) file.push_back(0);
-    }
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    return std::fclose(out) == 0 && written;
+    return WriteBmp24(path, width, height, rgb, RowOrder::BottomRowFirst);
 }
 
 bool WriteUniformBmp(const std::string& path, int width, int height, Rgb colour)
@@ -175,16 +141,19 @@ void Probes::ExpectColour(const char* what, int x, int y, Rgb expected, int tole
 void Probes::ExpectNotBlack(const char* what, int x, int y)
 {
     const Rgb got = Read(x, y);
-    Expect(got.r + got.g + got.b > 30, At(what, x, y) + ": expected something drawn, got " + Describe(got));
+    Expect(got.r + got.g + got.b > 30,
+           At(what, x, y) + ": expected something drawn, got " + Describe(got));
 }
 
 void Probes::ExpectDominant(const char* what, int x, int y, int channel, int margin)
 {
     const Rgb got = Read(x, y);
     const int c[3] = {got.r, got.g, got.b};
-    const bool dominant = c[channel] >= c[(channel + 1) % 3] + margin && c[channel] >= c[(channel + 2) % 3] + margin;
+    const bool dominant =
+        c[channel] >= c[(channel + 1) % 3] + margin && c[channel] >= c[(channel + 2) % 3] + margin;
     static const char* names[3] = {"red", "green", "blue"};
-    Expect(dominant, At(what, x, y) + ": expected " + names[channel] + " to dominate, got " + Describe(got));
+    Expect(dominant,
+           At(what, x, y) + ": expected " + names[channel] + " to dominate, got " + Describe(got));
 }
 
 std::string Probes::Failures() const

@@ -16,7 +16,8 @@ struct Rgb {
 
 // Writes a 24-bit bottom-up BMP with the 14-byte file header and the 40-byte info header.
 // rgb holds width * height * 3 bytes, red first, bottom row first (rows packed, no padding).
-bool WriteBmp(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb);
+bool WriteBmp(const std::string& path, int width, int height,
+              const std::vector<unsigned char>& rgb);
 bool WriteUniformBmp(const std::string& path, int width, int height, Rgb colour);
 
 // A packed picture whose every byte differs from its neighbours, so a skewed upload shows.

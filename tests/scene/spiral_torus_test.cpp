@@ -13,7 +13,10 @@ using viewer::TorusStep;
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-double Rad(double degrees) { return degrees * kPi / 180.0; }
+double Rad(double degrees)
+{
+    return degrees * kPi / 180.0;
+}
 
 std::vector<TorusStep> Steps(double turns, double segments, double major = 2.2, double minor = 1.0)
 {
@@ -25,16 +28,17 @@ std::vector<TorusStep> Steps(double turns, double segments, double major = 2.2, 
 // The twelve components of a step, in emission order.
 std::vector<double> Flatten(const TorusStep& s)
 {
-    return {s.normal[0], s.normal[1], s.normal[2], s.vertex[0], s.vertex[1], s.vertex[2],
-            s.trailingNormal[0], s.trailingNormal[1], s.trailingNormal[2],
-            s.trailingVertex[0], s.trailingVertex[1], s.trailingVertex[2]};
+    return {s.normal[0],         s.normal[1],         s.normal[2],         s.vertex[0],
+            s.vertex[1],         s.vertex[2],         s.trailingNormal[0], s.trailingNormal[1],
+            s.trailingNormal[2], s.trailingVertex[0], s.trailingVertex[1], s.trailingVertex[2]};
 }
 
 void ExpectStepNear(const TorusStep& got, const std::vector<double>& expected, double tolerance,
                     const char* what)
 {
     const std::vector<double> g = Flatten(got);
-    for (int i = 0; i < 12; ++i) EXPECT_NEAR(g[i], expected[i], tolerance) << what << ", component " << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(g[i], expected[i], tolerance) << what << ", component " << i;
 }
 
 }  // namespace
@@ -44,7 +48,8 @@ TEST(SpiralTorusGeometry, StepCountIsTurnsTimesSegmentsPlusTwo)
     const struct {
         double turns, segments;
         size_t steps;
-    } cases[] = {{3, 3, 11}, {3, 4, 14}, {7, 3, 23}, {10, 20, 202}, {50, 100, 5002}, {51, 99, 5051}};
+    } cases[] = {{3, 3, 11},    {3, 4, 14},      {7, 3, 23},
+                 {10, 20, 202}, {50, 100, 5002}, {51, 99, 5051}};
     for (const auto& c : cases) {
         EXPECT_EQ(Steps(c.turns, c.segments).size(), c.steps) << c.turns << " x " << c.segments;
     }
@@ -61,8 +66,7 @@ TEST(SpiralTorusGeometry, FirstPairLiesOnTheOuterEquator)
         const std::vector<TorusStep> steps = Steps(c.turns, c.segments, c.major, c.minor);
         ASSERT_FALSE(steps.empty());
         ExpectStepNear(steps[0],
-                       {0, 0, c.minor, 0, 0, outer,
-                        c.minor * std::sin(w), 0, c.minor * std::cos(w),
+                       {0, 0, c.minor, 0, 0, outer, c.minor * std::sin(w), 0, c.minor * std::cos(w),
                         outer * std::sin(w), 0, outer * std::cos(w)},
                        1e-12, "first step");
     }
@@ -77,9 +81,8 @@ TEST(SpiralTorusGeometry, SecondStepOfTheSmallestTorus)
     const double y = std::sin(Rad(120));
     const double c = std::cos(Rad(120));
     ExpectStepNear(steps[1],
-                   {c * std::sin(Rad(40)), y, c * std::cos(Rad(40)),
-                    rho * std::sin(Rad(40)), y, rho * std::cos(Rad(40)),
-                    c * std::sin(Rad(160)), y, c * std::cos(Rad(160)),
+                   {c * std::sin(Rad(40)), y, c * std::cos(Rad(40)), rho * std::sin(Rad(40)), y,
+                    rho * std::cos(Rad(40)), c * std::sin(Rad(160)), y, c * std::cos(Rad(160)),
                     rho * std::sin(Rad(160)), y, rho * std::cos(Rad(160))},
                    1e-12, "second step");
     EXPECT_NEAR(rho, 1.7, 1e-15);
@@ -104,7 +107,8 @@ TEST(SpiralTorusGeometry, NormalsHaveTheTubeRadiusAsLength)
     for (double minor : {1.0, 0.5}) {
         for (const TorusStep& s : Steps(10, 20, 2.2, minor)) {
             EXPECT_NEAR(std::hypot(s.normal[0], s.normal[1], s.normal[2]), minor, 1e-12);
-            EXPECT_NEAR(std::hypot(s.trailingNormal[0], s.trailingNormal[1], s.trailingNormal[2]), minor, 1e-12);
+            EXPECT_NEAR(std::hypot(s.trailingNormal[0], s.trailingNormal[1], s.trailingNormal[2]),
+                        minor, 1e-12);
         }
     }
 }

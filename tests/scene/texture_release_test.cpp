@@ -52,7 +52,8 @@ std::vector<void*> PictureFrees()
     std::vector<void*> ours;
     for (void* p : freed) {
         const bool isRecord = std::find(records.begin(), records.end(), p) != records.end();
-        const bool isPixels = std::find(pixelBuffers.begin(), pixelBuffers.end(), p) != pixelBuffers.end();
+        const bool isPixels =
+            std::find(pixelBuffers.begin(), pixelBuffers.end(), p) != pixelBuffers.end();
         if (isRecord || isPixels) ours.push_back(p);
     }
     return ours;

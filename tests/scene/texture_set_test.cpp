@@ -104,7 +104,8 @@ TEST_F(TextureGlTest, AMissingPictureFailsBeforeAnyNameIsGenerated)
         bool background, reflection;
     } cases[] = {{true, false}, {false, true}, {false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "BG.bmp " << c.background << ", Reflect.bmp " << c.reflection);
+        SCOPED_TRACE(testing::Message()
+                     << "BG.bmp " << c.background << ", Reflect.bmp " << c.reflection);
         std::remove("BG.bmp");
         std::remove("Reflect.bmp");
         if (c.background) {
@@ -147,7 +148,8 @@ TEST_F(TextureGlTest, LoadImageFileGivesNullForNoNameAndMissingFiles)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 3);
     EXPECT_EQ(image->height, 2);
-    EXPECT_EQ(std::vector<unsigned char>(image->pixels, image->pixels + 18), scenetest::PatternPixels(3, 2));
+    EXPECT_EQ(std::vector<unsigned char>(image->pixels, image->pixels + 18),
+              scenetest::PatternPixels(3, 2));
     std::free(image->pixels);
     std::free(image);
 }

@@ -19,8 +19,9 @@ using namespace viewer;
 
 namespace {
 
-// Waits for the viewer's window to be on screen and drawing, unmaps it, holds Page Up for two seconds, then
-// presses Escape, all sent to the window itself (an unmapped window has no keyboard focus).
+// Waits for the viewer's window to be on screen and drawing, unmaps it, holds Page Up for two
+// seconds, then presses Escape, all sent to the window itself (an unmapped window has no keyboard
+// focus).
 const char* const kMinimiser = R"(
 for i in $(seq 300); do
   w=$(xwininfo -root -children | awk '/"Project #3: Talvoren"/ {print $1; exit}')

@@ -70,10 +70,13 @@ TEST_F(WindowProc, KeyCodesPastTheTableAreIgnored)
 
 TEST_F(WindowProc, OnlyMinimisingMakesTheWindowInactive)
 {
-    const struct { WPARAM wordParam; bool active; } rows[] = {
+    const struct {
+        WPARAM wordParam;
+        bool active;
+    } rows[] = {
         {MAKEWPARAM(WA_INACTIVE, 1), false},  // minimised
         {MAKEWPARAM(WA_ACTIVE, 0), true},
-        {MAKEWPARAM(WA_INACTIVE, 0), true},   // another window took the focus
+        {MAKEWPARAM(WA_INACTIVE, 0), true},  // another window took the focus
         {MAKEWPARAM(WA_CLICKACTIVE, 1), false},
     };
     for (const auto& row : rows) {
@@ -84,8 +87,9 @@ TEST_F(WindowProc, OnlyMinimisingMakesTheWindowInactive)
 
 TEST_F(WindowProc, SizeMessagesResizeTheViewport)
 {
-    const struct { int width, height, viewportHeight; } rows[] = {
-        {800, 600, 600}, {1, 1, 1}, {0, 0, 1} /* minimised */, {1280, 1024, 1024}};
+    const struct {
+        int width, height, viewportHeight;
+    } rows[] = {{800, 600, 600}, {1, 1, 1}, {0, 0, 1} /* minimised */, {1280, 1024, 1024}};
     for (const auto& row : rows) {
         EXPECT_EQ(Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(row.width, row.height)), 0);
         GLint viewport[4];

@@ -11,7 +11,8 @@ static HWND testWindow = nullptr;
 static HDC testDeviceContext = nullptr;
 static HGLRC testRenderContext = nullptr;
 
-static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wordParam, LPARAM longParam)
+static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wordParam,
+                                       LPARAM longParam)
 {
     return DefWindowProcA(window, message, wordParam, longParam);
 }
@@ -54,7 +55,8 @@ bool CreateTestGlContext(int width, int height)
         return Fail("no double-buffered RGBA pixel format with depth");
     testRenderContext = wglCreateContext(testDeviceContext);
     if (testRenderContext == nullptr) return Fail("cannot create the GL context");
-    if (!wglMakeCurrent(testDeviceContext, testRenderContext)) return Fail("cannot make it current");
+    if (!wglMakeCurrent(testDeviceContext, testRenderContext))
+        return Fail("cannot make it current");
     return true;
 }
 
