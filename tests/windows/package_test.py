@@ -33,7 +33,7 @@ import smoke  # noqa: E402  (the cases that drive the executable on Xvfb)
 from xsession import Failure  # noqa: E402
 
 FILES = ["torus-viewer.exe", "BG.bmp", "Reflect.bmp", "README.txt", "LICENSE.txt"]
-PRODUCT = "Talvoren torus viewer"
+PRODUCT = "Torus Viewer"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\torus-viewer"
 DEFAULT_DIR = "C:\\Program Files\\" + PRODUCT
 OTHER_DIR = r"C:\Games\Torus viewer (test)"

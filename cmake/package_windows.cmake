@@ -9,11 +9,11 @@
 # All three are configured here, so the version comes from project() and nowhere else.
 enable_language(RC)
 
-set(VIEWER_PRODUCT_NAME "Talvoren torus viewer")
+# The name the Linux menu entry shows too.
+set(VIEWER_PRODUCT_NAME "Torus Viewer")
 set(VIEWER_PUBLISHER "the torus-viewer authors")
 set(VIEWER_COPYRIGHT "Copyright (c) 2026 the torus-viewer authors. MIT License.")
 set(VIEWER_ICON_FILE ${PROJECT_SOURCE_DIR}/data/icons/torus-viewer.ico)
-set(VIEWER_LICENSE_FILE ${PROJECT_SOURCE_DIR}/LICENSE)
 if(NOT EXISTS ${VIEWER_ICON_FILE})
   message(FATAL_ERROR "The program's icon is missing: ${VIEWER_ICON_FILE}")
 endif()
