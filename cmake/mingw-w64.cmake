@@ -13,7 +13,10 @@ find_program(CMAKE_C_COMPILER NAMES ${MINGW_TRIPLE}-gcc-posix ${MINGW_TRIPLE}-gc
 find_program(CMAKE_CXX_COMPILER NAMES ${MINGW_TRIPLE}-g++-posix ${MINGW_TRIPLE}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${MINGW_TRIPLE}-windres)
 
-if(NOT DEFINED WINDOWS_DEPS_PREFIX)
+if(NOT DEFINED WINDOWS_DEPS_PREFIX AND DEFINED ENV{WINDOWS_DEPS_DIR})
+  # The same variable that tells scripts/install-windows-deps where to build them.
+  set(WINDOWS_DEPS_PREFIX "$ENV{WINDOWS_DEPS_DIR}/prefix")
+elseif(NOT DEFINED WINDOWS_DEPS_PREFIX)
   set(WINDOWS_DEPS_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../build-mingw-deps/prefix")
 endif()
 get_filename_component(WINDOWS_DEPS_PREFIX "${WINDOWS_DEPS_PREFIX}" ABSOLUTE)

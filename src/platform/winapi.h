@@ -396,3 +396,9 @@ BOOL wglDeleteContext(HGLRC renderContext);
 const char* LastPlatformError();
 
 #endif
+
+// Not a Win32 call, and the same on both systems: asks the driver of the current GL context to
+// wait for the display's refresh before each swap (a swap interval of 1). The animation
+// advances once per frame, so without it the torus would spin as fast as the machine can draw.
+// Drivers that cannot (Xvfb, some remote displays) keep their own rule; nothing fails.
+void SyncSwapsToDisplay();

@@ -170,9 +170,13 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext)
         RecordSdlFailure("the OpenGL context cannot be made current");
         return FALSE;
     }
-    // Swap with the display's refresh where the driver allows it (Xvfb does not: no matter).
-    SDL_GL_SetSwapInterval(1);
     return TRUE;
+}
+
+void SyncSwapsToDisplay()
+{
+    // Fails where the driver cannot sync (Xvfb): swaps then go out as they come.
+    if (SDL_GL_GetCurrentContext() != nullptr) SDL_GL_SetSwapInterval(1);
 }
 
 BOOL wglDeleteContext(HGLRC renderContext)

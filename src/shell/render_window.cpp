@@ -131,6 +131,7 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
 
     if (!wglMakeCurrent(deviceContext, renderContext))
         return FailOpening("Can't Activate The GL Rendering Context.", "wglMakeCurrent");
+    SyncSwapsToDisplay();
 
     ShowWindow(windowHandle, SW_SHOW);
     SetForegroundWindow(windowHandle);

@@ -5,6 +5,8 @@ and its frames looked at through screenshots.
 
 Usage: smoke.py --exe PATH --data DIR --shots DIR [--wine WINE] CASE...
 Cases:
+  started             No to the start question: the torus drawn in a window; Escape ends with
+                      27. What a person sees first of a packaged copy (package_test.py).
   windowed            No to the start question: a 1024x768 window with the torus drawn and
                       animated; F1 re-opens it (the 640x480 fullscreen mode is refused on this
                       screen, Yes to the fallback gives a 640x480 window); Escape ends with 27.
@@ -122,6 +124,17 @@ def wait_for_torus(run, title, label, other_than=None):
 
 # Cases -------------------------------------------------------------------------------------------
 
+def case_started(run):
+    run.start()
+    run.answer(QUESTION, "n")
+    win, picture = wait_for_torus(run, TITLE, "started")
+    share = torus_fraction(picture)
+    run.check(share > 0.03, f"the torus is drawn ({share:.1%} of the pixels)")
+    run.press(win, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+
+
 def case_windowed(run):
     run.start()
     run.answer(QUESTION, "n")
@@ -208,6 +221,7 @@ def case_fullscreen(run):
 
 
 CASES = {
+    "started": (case_started, "1280x1024x24"),
     "windowed": (case_windowed, "1280x1024x24"),
     "fullscreen_refused": (case_fullscreen_refused, "1280x1024x24"),
     "picture_directory": (case_picture_directory, "1280x1024x24"),
