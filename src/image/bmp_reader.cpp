@@ -223,7 +223,7 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
     uint32_t pixelOffset = 0;
     if (hasFileHeader) {
         if (size < kFileHeaderBytes) {
-            return RefuseBmp("file header cut short: %zu of 14 bytes", size);
+            return RefuseBmp("file header cut short: %llu of 14 bytes", (unsigned long long)size);
         }
         pixelOffset = ReadU32(data + 10);
         infoStart = kFileHeaderBytes;
@@ -238,8 +238,8 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
                          unsigned(headerBytes));
     }
     if (size - infoStart < headerBytes) {
-        return RefuseBmp("information header cut short: %zu of %u bytes", size - infoStart,
-                         unsigned(headerBytes));
+        return RefuseBmp("information header cut short: %llu of %u bytes",
+                         (unsigned long long)(size - infoStart), unsigned(headerBytes));
     }
 
     int64_t width;

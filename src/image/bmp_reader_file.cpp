@@ -162,7 +162,7 @@ ImageRecord* ReadBmpFile(const char* fileName)
     for (;;) {
         if (length == capacity) {
             if (capacity > kBmpMaxFileBytes) {
-                ok = RefuseBmp("longer than %zu bytes", kBmpMaxFileBytes);
+                ok = RefuseBmp("longer than %llu bytes", (unsigned long long)kBmpMaxFileBytes);
                 break;
             }
             size_t grown = capacity == 0 ? size_t(1) << 16 : capacity * 2;
@@ -171,7 +171,7 @@ ImageRecord* ReadBmpFile(const char* fileName)
             }
             unsigned char* larger = static_cast<unsigned char*>(std::realloc(buffer, grown));
             if (larger == nullptr) {
-                ok = RefuseBmp("out of memory for %zu bytes", grown);
+                ok = RefuseBmp("out of memory for %llu bytes", (unsigned long long)grown);
                 break;
             }
             buffer = larger;

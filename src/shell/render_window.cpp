@@ -142,7 +142,8 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
 
     if (!InitRenderState()) {
         // The texture set is what fails: the picture named, and why the reader refused it.
-        ReportFailureCause("%s", LastImageFailure());
+        const char* cause = LastImageFailure();
+        ReportFailureCause("%s", *cause != '\0' ? cause : "the scene could not be prepared");
         return FailOpening("Initialization Failed.", nullptr);
     }
 

@@ -186,4 +186,52 @@ TEST_F(GlContextTest, OpenCloseCyclesLeaveNothingBehind)
     EXPECT_EQ(tree.find(title), std::string::npos) << tree;
 }
 
+// Another X client destroys the window while the context draws into it (xdotool windowclose):
+// the procedure gets one WM_CLOSE, as for the close button, and the frames drawn meanwhile, and
+// the release of everything afterwards, end no process with an X error about the dead window.
+TEST_F(GlContextTest, WindowDestroyedByAnotherClientClosesOnceAndReleasesCleanly)
+{
+    open = OpenWithContext("destroyed from outside");
+    ASSERT_NE(open.rc, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(open.dc, open.rc));
+    ShowWindow(open.window, SW_SHOW);
+    PumpPending();
+    const unsigned long xWindow = XWindowOf(open.window);
+    ASSERT_NE(xWindow, 0u);
+
+    ASSERT_TRUE(DestroyXWindowFromOutside(xWindow));
+    // Frames keep coming until the loop hears of it: each swap, and what it leads to, is a
+    // request about a window that is gone.
+    for (int frame = 0; frame < 5; ++frame) {
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SwapBuffers(open.dc);
+    }
+    ASSERT_TRUE(PumpUntil([] { return CountReceived(WM_CLOSE) > 0; }));
+    PumpPending();
+    EXPECT_EQ(CountReceived(WM_CLOSE, open.window), 1) << "one close, not one per event";
+    EXPECT_EQ(SeamLiveWindows(), 1) << "the procedure kept the window, as the viewer's does";
+
+    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_TRUE(wglDeleteContext(open.rc));
+    EXPECT_TRUE(ReleaseDC(open.window, open.dc));
+    EXPECT_TRUE(DestroyWindow(open.window));
+    open = OpenWindow();
+    // Errors about the second destruction arrive with the next events.
+    PumpPending();
+    EXPECT_EQ(SeamLiveWindows(), 0);
+    EXPECT_EQ(SeamLiveContexts(), 0);
+
+    // A window opened afterwards is not taken for gone.
+    OpenWindow other = OpenWithContext("alive");
+    ASSERT_NE(other.rc, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(other.dc, other.rc));
+    ShowWindow(other.window, SW_SHOW);
+    EXPECT_TRUE(SwapBuffers(other.dc));
+    PumpPending();
+    EXPECT_EQ(CountReceived(WM_CLOSE, other.window), 0);
+    EXPECT_FALSE(winapi_detail::LookUpWindow(other.window)->x11Gone);
+    Close(other);
+}
+
 }  // namespace

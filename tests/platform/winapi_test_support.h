@@ -50,6 +50,8 @@ unsigned long XWindowOf(HWND window);
 // Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW),
 // from a connection of its own. False when the display cannot be reached.
 bool SendDeleteWindowRequest(unsigned long xWindow);
+// Destroys the X window from a connection of its own, as `xdotool windowclose` does.
+bool DestroyXWindowFromOutside(unsigned long xWindow);
 // Runs a shell command; its standard output, and its exit status in *status when given.
 std::string RunCommand(const std::string& command, int* status = nullptr);
 // The value of a "Name: value" line of xwininfo's output for the window, or -1.

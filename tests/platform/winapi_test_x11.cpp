@@ -30,3 +30,13 @@ bool SendDeleteWindowRequest(unsigned long xWindow)
     XCloseDisplay(display);
     return sent != 0;
 }
+
+bool DestroyXWindowFromOutside(unsigned long xWindow)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XDestroyWindow(display, xWindow);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
