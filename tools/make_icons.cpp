@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,16 +77,6 @@ RgbaImage RenderTorus()
     return CropToSquare(shape, kMargin);
 }
 
-std::string AbsolutePath(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/') return path;
-    char* cwd = getcwd(nullptr, 0);
-    if (cwd == nullptr) return path;
-    std::string full = std::string(cwd) + "/" + path;
-    std::free(cwd);
-    return full;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -103,7 +94,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    outDir = AbsolutePath(outDir);
+    outDir = std::filesystem::absolute(outDir).string();  // before changing folder
     // The scene reads its pictures from the working directory.
     if (chdir(dataDir.c_str()) != 0) {
         std::fprintf(stderr, "make-icons: cannot enter %s: %s\n", dataDir.c_str(),

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -135,17 +136,6 @@ bool ParseArguments(int argc, char** argv, Options* options)
     return true;
 }
 
-// The output path, made absolute before the tool changes into the data folder.
-std::string AbsolutePath(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/') return path;
-    char* cwd = getcwd(nullptr, 0);
-    if (cwd == nullptr) return path;
-    std::string full = std::string(cwd) + "/" + path;
-    std::free(cwd);
-    return full;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -155,7 +145,8 @@ int main(int argc, char** argv)
         PrintUsage();
         return 2;
     }
-    const std::string outPath = AbsolutePath(options.out);
+    // Made absolute before the tool changes into the data folder.
+    const std::string outPath = std::filesystem::absolute(options.out).string();
     // The scene reads its pictures from the working directory.
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "render-frame: cannot enter %s: %s\n", options.dataDir.c_str(),
