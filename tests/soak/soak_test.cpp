@@ -19,6 +19,21 @@ using namespace viewer;
 
 namespace {
 
+// Memory that may wobble with the allocator but does not grow with the frames.
+constexpr long allowedGrowthKiB = 32 * 1024;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct Figures {
     long rssKiB;
     int lists;
@@ -124,7 +139,7 @@ int main(int argc, char** argv)
     CloseRenderWindow();
 
     // Bounds: one torus list and six textures live in the current context, the one window, and
-    // memory that may wobble with the allocator but does not grow with the frames.
+    // memory.
     bool ok = true;
     if (end.lists != 1 || end.textureNames != 6) {
         std::fprintf(stderr, "soak_test: GL names grew: %d lists, %d textures\n", end.lists,
@@ -136,8 +151,12 @@ int main(int argc, char** argv)
                      end.xWindows);
         ok = false;
     }
-    const long allowedGrowthKiB = 32 * 1024;
-    if (end.rssKiB - start.rssKiB > allowedGrowthKiB) {
+    // NOTE: under AddressSanitizer the resident size mostly measures its quarantine, which keeps
+    // freed blocks (up to 256 MiB) to catch late uses; there LeakSanitizer checks for leaks at
+    // exit instead, and the plain build checks the bound.
+    if (kAddressSanitizer) {
+        std::printf("RSS bound not checked under AddressSanitizer\n");
+    } else if (end.rssKiB - start.rssKiB > allowedGrowthKiB) {
         std::fprintf(stderr, "soak_test: RSS grew by %ld KiB\n", end.rssKiB - start.rssKiB);
         ok = false;
     }
