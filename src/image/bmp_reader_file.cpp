@@ -93,6 +93,13 @@ const char* KindOf(mode_t mode)
     return "of unknown type";
 }
 
+// True for a regular file; anything else is refused, saying what it is.
+bool AcceptRegular(const struct stat& status)
+{
+    if (S_ISREG(status.st_mode)) return true;
+    return RefuseBmp("not a regular file (%s)", KindOf(status.st_mode));
+}
+
 FILE* OpenRegular(const char* fileName)
 {
     // Looked at before opening, so that a device is never opened at all (opening some has
@@ -103,10 +110,7 @@ FILE* OpenRegular(const char* fileName)
         RefuseBmp("%s", std::strerror(errno));
         return nullptr;
     }
-    if (!S_ISREG(status.st_mode)) {
-        RefuseBmp("not a regular file (%s)", KindOf(status.st_mode));
-        return nullptr;
-    }
+    if (!AcceptRegular(status)) return nullptr;
     int descriptor = open(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         RefuseBmp("%s", std::strerror(errno));
@@ -117,8 +121,7 @@ FILE* OpenRegular(const char* fileName)
         close(descriptor);
         return nullptr;
     }
-    if (!S_ISREG(status.st_mode)) {
-        RefuseBmp("not a regular file (%s)", KindOf(status.st_mode));
+    if (!AcceptRegular(status)) {
         close(descriptor);
         return nullptr;
     }

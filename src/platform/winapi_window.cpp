@@ -187,6 +187,13 @@ void SendCloseToAllWindows()
 
 void AnnounceGoneWindows()
 {
+    // Called on every pump, and almost always nothing is gone: look before copying the table
+    // (the procedures may change it while they handle the close).
+    bool anyToAnnounce = false;
+    for (PlatformWindow* window : windows) {
+        if (window->x11Gone && !window->goneAnnounced) anyToAnnounce = true;
+    }
+    if (!anyToAnnounce) return;
     std::vector<PlatformWindow*> open = windows;
     for (PlatformWindow* window : open) {
         if (LookUpWindow(window) == nullptr || !window->x11Gone || window->goneAnnounced) continue;
