@@ -98,9 +98,12 @@ def lit_fraction(picture, box):
     return sum(1 for p in pixels if max(p) > 12) / max(1, len(pixels))
 
 
-def mean_level(picture, box):
-    pixels = list(region(picture, *box))
-    return sum(sum(p) for p in pixels) / (3 * max(1, len(pixels)))
+def background_shown(picture):
+    """Whether the background panel fills a band above the torus. The band is lit almost
+    everywhere when the panel is there (about 92 %); without it a passing light sphere lights
+    at most a few per cent of it, so the measure is a lit fraction, not a mean brightness (a
+    sphere in the band raised the mean above what the panel gives)."""
+    return lit_fraction(picture, (300, 60, 724, 120)) > 0.6
 
 
 def count_colour(picture, test):
@@ -212,12 +215,11 @@ def case_windowed_keys(run):
         run.check(differing_fraction(base, back) < 0.002, f"{key.upper()} again restores it")
 
     # B: the background panel fills the space around the torus (reflective mode).
-    top_band = (300, 60, 724, 120)
-    run.check(mean_level(base, top_band) < 2, "no background at first")
+    run.check(not background_shown(base), "no background at first")
     run.press("b")
     settle()
     background = run.shot(win, "background")
-    run.check(mean_level(background, top_band) > 4, "B shows the background panel")
+    run.check(background_shown(background), "B shows the background panel")
     run.press("b")
 
     # W and N: a finer strip changes the torus.
@@ -311,8 +313,7 @@ def case_minimise(run):
     run.focus(win)
     settle()
     before = run.shot(win, "before")
-    top_band = (300, 60, 724, 120)
-    run.check(mean_level(before, top_band) < 2, "no background at first")
+    run.check(not background_shown(before), "no background at first")
     run.x("xdotool", "windowunmap", win[0])
     run.wait_for("the window to be unmapped", lambda: all(w[0] != win[0] for w in run.windows()))
     run.press("b", window=win[0])
@@ -321,7 +322,7 @@ def case_minimise(run):
     run.focus(win)
     settle()
     after = run.shot(win, "after")
-    run.check(mean_level(after, top_band) > 4, "B pressed while minimised took effect")
+    run.check(background_shown(after), "B pressed while minimised took effect")
     settle()
     later = run.shot(win, "later")
     run.check(differing_fraction(after, later) > 0.01, "the animation continues")
