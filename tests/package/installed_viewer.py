@@ -82,7 +82,9 @@ def run_case(name, command, workdir, args, expect, desktop=None):
             run.check(reddish > 0.5 and bluish < 0.1,
                       f"the torus takes the red of the folder's Reflect.bmp ({reddish:.2f} red, {bluish:.2f} blue)")
         else:
-            run.check(bluish > 0.5 and reddish < 0.1,
+            # The reflection's dark ground turns with the torus: over its whole tumble the
+            # blue share of the lit middle goes down to about 0.2, never to the 0 of a red map.
+            run.check(bluish > 0.1 and reddish < 0.1,
                       f"the torus shows the installed pictures: blue ({reddish:.2f} red, {bluish:.2f} blue)")
         if desktop is not None:
             names = wm_class(run, win[0])
