@@ -73,8 +73,8 @@ bool StartHelper(const char* role, const char* const* arguments, HelperProcess* 
     std::vector<char*> environment;
     size_t nameLength = sizeof kRoleVariable - 1;
     for (char** e = environ; *e != nullptr; ++e) {
-        bool isRoleVariable = std::strncmp(*e, kRoleVariable, nameLength) == 0 &&
-                              (*e)[nameLength] == '=';
+        bool isRoleVariable =
+            std::strncmp(*e, kRoleVariable, nameLength) == 0 && (*e)[nameLength] == '=';
         if (!isRoleVariable) environment.push_back(*e);
     }
     environment.push_back(const_cast<char*>(roleEntry.c_str()));
@@ -100,8 +100,8 @@ bool StartHelper(const char* role, const char* const* arguments, HelperProcess* 
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     pid_t pid = -1;
-    int error = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(),
-                            environment.data());
+    int error =
+        posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(input[0]);

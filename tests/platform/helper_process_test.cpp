@@ -96,8 +96,8 @@ int RunTestRole(const char* role, int argc, char** argv)
             return 1;
         char answer = 'n';
         (void)!read(tied.fromHelper, &answer, 1);
-        std::string ids = std::to_string(tied.pid) + " " + std::to_string(untied.pid) + " " +
-                          answer;
+        std::string ids =
+            std::to_string(tied.pid) + " " + std::to_string(untied.pid) + " " + answer;
         (void)!write(kHelperOutput, ids.data(), ids.size());
         _exit(0);
     }
@@ -181,7 +181,8 @@ TEST(HelperProcess, TiedHelperEndsWithTheProgramAndUntiedOneSeesItsPipeClose)
     char answer = '?';
     ASSERT_EQ(std::sscanf(ids.c_str(), "%d %d %c", &tied, &untied, &answer), 3) << ids;
     EXPECT_EQ(answer, 'y');
-    EXPECT_TRUE(GoneWithin(tied, std::chrono::seconds(5))) << "the tied helper outlived its program";
+    EXPECT_TRUE(GoneWithin(tied, std::chrono::seconds(5)))
+        << "the tied helper outlived its program";
     EXPECT_TRUE(GoneWithin(untied, std::chrono::seconds(5)))
         << "the untied helper did not see its program's end";
 }
