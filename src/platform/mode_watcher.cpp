@@ -72,7 +72,11 @@ bool ReadSetting(DesktopSetting* setting)
     for (int i = 0; i < resources->ncrtc; ++i) {
         XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
         if (info == nullptr) continue;
-        CrtcSetting crtc = {resources->crtcs[i], info->x, info->y, info->mode, info->rotation,
+        CrtcSetting crtc = {resources->crtcs[i],
+                            info->x,
+                            info->y,
+                            info->mode,
+                            info->rotation,
                             std::vector<RROutput>(info->outputs, info->outputs + info->noutput)};
         setting->crtcs.push_back(crtc);
         XRRFreeCrtcInfo(info);
@@ -165,8 +169,7 @@ bool ReadLine(std::string* pending, std::string* line)
 void Answer(const char* text)
 {
     size_t length = std::strlen(text);
-    while (write(kHelperOutput, text, length) < 0 && errno == EINTR) {
-    }
+    while (write(kHelperOutput, text, length) < 0 && errno == EINTR) {}
 }
 
 }  // namespace
@@ -178,7 +181,8 @@ int RunModeWatcher()
     // begins when they have ended the program. It still ends with the program (its input
     // ends), and SIGKILL ends it as any process.
     setpgid(0, 0);
-    for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) signal(signalNumber, SIG_IGN);
+    for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE})
+        signal(signalNumber, SIG_IGN);
 
     display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;

@@ -60,7 +60,8 @@ bool AwaitReady()
     for (;;) {
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
-        long elapsedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        long elapsedMs =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
         if (elapsedMs >= kReadyTimeoutMs) return false;
         struct pollfd input = {watcher.fromHelper, POLLIN, 0};
         int ready = poll(&input, 1, int(kReadyTimeoutMs - elapsedMs));
