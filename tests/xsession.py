@@ -170,11 +170,33 @@ class Session:
             seen = ", ".join(f'"{w[1]}" {w[2]}x{w[3]}' for w in self.windows()) or "none"
             raise Failure(f"{error}; windows on the screen: {seen}")
 
+    def mode(self):
+        """The display's mode as (width, height) of the connected output's CRTC, and the
+        screen's size, as xrandr reads them."""
+        text = self.x("xrandr")
+        screen = re.search(r"current (\d+) x (\d+)", text)
+        crtc = re.search(r"^\S+ connected (?:primary )?(\d+)x(\d+)\+", text, re.M)
+        if not screen or not crtc:
+            raise Failure(f"xrandr shows no current mode: {text[:200]}")
+        return (int(crtc.group(1)), int(crtc.group(2))), (int(screen.group(1)),
+                                                          int(screen.group(2)))
+
+    def wait_for_mode(self, size, timeout=None):
+        """Waits until the output shows a mode of that size; returns when it did (monotonic)."""
+        self.wait_for(f"the display at {size[0]}x{size[1]}", lambda: self.mode()[0] == size,
+                      timeout)
+        return time.monotonic()
+
     def pointer_over(self, win):
         """The pointer to the middle of the window: without a window manager, a window takes
         keys only with the pointer over it (or the focus given to it)."""
         _, _, width, height, left, top = win
-        self.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+        x, y = left + width // 2, top + height // 2
+        # --sync waits for the pointer to move, which it does not when it is there already
+        # (xdotool then gives up only after many seconds).
+        if self.x("xdotool", "getmouselocation").split()[:2] == [f"x:{x}", f"y:{y}"]:
+            return
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
 
     def exit_code(self, timeout=None):
         """The viewer's exit code, once it has ended; fails if it does not end in time."""

@@ -10,7 +10,6 @@ import argparse
 import ctypes
 import os
 import random
-import re
 import shutil
 import signal
 import subprocess
@@ -82,23 +81,6 @@ class Run(Session):
         time.sleep(hold)
         self.x("xdotool", "keyup", *target, key)
         time.sleep(0.3)
-
-    def mode(self):
-        """The display's mode as (width, height) of the connected output's CRTC, and the
-        screen's size, as xrandr reads them."""
-        text = self.x("xrandr")
-        screen = re.search(r"current (\d+) x (\d+)", text)
-        crtc = re.search(r"^\S+ connected (?:primary )?(\d+)x(\d+)\+", text, re.M)
-        if not screen or not crtc:
-            raise Failure(f"xrandr shows no current mode: {text[:200]}")
-        return (int(crtc.group(1)), int(crtc.group(2))), (int(screen.group(1)),
-                                                          int(screen.group(2)))
-
-    def wait_for_mode(self, size, timeout=None):
-        """Waits until the output shows a mode of that size; returns when it did (monotonic)."""
-        self.wait_for(f"the display at {size[0]}x{size[1]}", lambda: self.mode()[0] == size,
-                      timeout)
-        return time.monotonic()
 
     def focus(self, win):
         """The pointer over the window and the keyboard focus on it, as a window manager gives
@@ -757,17 +739,35 @@ def case_modes_reopening_fails(run):
     run.check(cause in run.stderr(), f"standard error names the cause ({cause})")
 
 
+def yes_quickly(run):
+    """Yes to the start question, without the checks of answer(): the Return key again only
+    when the display has not switched a few seconds later (the box may have been mapped before
+    it took keys)."""
+    box = run.window("Start FullScreen?")
+    run.pointer_over(box)
+    run.x("xdotool", "windowfocus", box[0], check=False)
+    for _ in range(10):
+        run.x("xdotool", "key", "Return")
+        try:
+            return run.wait_for_mode(FULLSCREEN, timeout=5.0)
+        except Failure:
+            if run.viewer.poll() is not None:
+                raise
+    raise Failure("the start question did not take Return")
+
+
 def case_modes_sigterm_random(run):
     """SIGTERM at random moments of fullscreen frames, many times: the program always ends
     within a few seconds and the desktop's mode always comes back."""
     tries = int(os.environ.get("MODES_SIGTERM_TRIES", "50"))
     hung = not_back = 0
     for attempt in range(tries):
+        started = time.monotonic()
         run.start()
-        run.answer("Start FullScreen?", "Return")
-        run.wait_for_mode(FULLSCREEN)
+        yes_quickly(run)
         helpers = helpers_of(run)
-        time.sleep(random.uniform(0.0, 1.0))
+        delay = random.uniform(0.0, 1.0)
+        time.sleep(delay)
         run.viewer.send_signal(signal.SIGTERM)
         since = time.monotonic()
         try:
@@ -790,6 +790,8 @@ def case_modes_sigterm_random(run):
                 os.waitpid(pid, os.WNOHANG)
             except ChildProcessError:
                 pass
+        print(f"[{run.name}] try {attempt}: SIGTERM {delay:.2f} s into fullscreen, "
+              f"{time.monotonic() - started:.1f} s in all", flush=True)
     run.check(hung == 0, f"{tries} SIGTERMs: the program ended every time ({hung} hung)")
     run.check(not_back == 0, f"{tries} SIGTERMs: the mode came back every time "
               f"({not_back} times not)")

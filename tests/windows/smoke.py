@@ -17,6 +17,9 @@ Cases:
                       and standard error names the picture and why it was refused.
   fullscreen          Yes to the start question on a 1024x768 16-bit screen: the torus on the
                       whole screen; F1 re-opens a 640x480 window without a question; Escape.
+  fullscreen_modes    Yes on a display with several modes (Xorg's dummy driver, desktop at
+                      1280x1024): the display switches to 1024x768 and the window covers it;
+                      Escape ends with 27 and the desktop's mode is back.
 WINEPREFIX must name a prepared prefix (scripts/test-windows makes one per run); the prefix's
 wineserver is restarted so that Wine binds to this test's display. Exit status 0 when every
 check of every case passed; each check is printed.
@@ -42,8 +45,10 @@ class Run(Session):
     """One case: an Xvfb server, the viewer under Wine, and the screenshots taken of it."""
 
     def __init__(self, args, name, screen="1280x1024x24"):
+        # "xorg": the display with several modes (Xorg's dummy driver, desktop at 1280x1024).
         super().__init__(name, args.shots, screen, timeout=TIMEOUT, poll=0.25,
-                         env={"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
+                         env={"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="},
+                         server="xorg" if screen == "xorg" else "xvfb")
         self.args = args
 
     def start(self, workdir=None):
@@ -220,12 +225,38 @@ def case_fullscreen(run):
     run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
 
 
+DESKTOP = ((1280, 1024), (1280, 1024))  # the output's mode and the screen's size
+
+
+def case_fullscreen_modes(run):
+    # A display with several modes: Yes really switches it to 1024x768, Escape puts the
+    # desktop's 1280x1024 back.
+    run.check(run.mode() == DESKTOP, f"the desktop starts at 1280x1024 ({run.mode()})")
+    run.start()
+    run.answer(QUESTION, "Return")
+    run.wait_for_mode((1024, 768))
+    win, picture = wait_for_torus(run, TITLE, "fullscreen")
+    run.check(run.mode()[0] == (1024, 768), f"the display at 1024x768 ({run.mode()})")
+    run.check((win[2], win[3], win[4], win[5]) == (1024, 768, 0, 0),
+              f"the window covers it (got {win[2]}x{win[3]} at ({win[4]}, {win[5]}))")
+    share = torus_fraction(picture)
+    run.check(share > 0.03, f"the torus is drawn fullscreen ({share:.1%} of the pixels)")
+    run.press(win, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+    deadline = time.monotonic() + 5.0
+    while run.mode() != DESKTOP and time.monotonic() < deadline:
+        time.sleep(0.1)
+    run.check(run.mode() == DESKTOP, f"the desktop's mode is back ({run.mode()})")
+
+
 CASES = {
     "started": (case_started, "1280x1024x24"),
     "windowed": (case_windowed, "1280x1024x24"),
     "fullscreen_refused": (case_fullscreen_refused, "1280x1024x24"),
     "picture_directory": (case_picture_directory, "1280x1024x24"),
     "fullscreen": (case_fullscreen, "1024x768x16"),
+    "fullscreen_modes": (case_fullscreen_modes, "xorg"),
 }
 
 
