@@ -181,6 +181,11 @@ class Session:
         return (int(crtc.group(1)), int(crtc.group(2))), (int(screen.group(1)),
                                                           int(screen.group(2)))
 
+    def set_mode(self, size):
+        """Sets the connected output's mode with xrandr, as a person would."""
+        output = re.search(r"^(\S+) connected", self.x("xrandr"), re.M).group(1)
+        self.x("xrandr", "--output", output, "--mode", f"{size[0]}x{size[1]}")
+
     def wait_for_mode(self, size, timeout=None):
         """Waits until the output shows a mode of that size; returns when it did (monotonic)."""
         self.wait_for(f"the display at {size[0]}x{size[1]}", lambda: self.mode()[0] == size,

@@ -47,6 +47,15 @@ bool Tell(const char* text, size_t length)
         sigtimedwait(&pipeSignal, nullptr, &noWait);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (written < 0 && errno == EPIPE) {
+        // The watcher has ended (it could not reach the X server): reap it now rather than
+        // leave it a zombie for the rest of the run.
+        close(watcher.toHelper);
+        close(watcher.fromHelper);
+        watcher.toHelper = watcher.fromHelper = -1;
+        waitpid(watcher.pid, nullptr, 0);
+        watcher.pid = -1;
+    }
     return written == ssize_t(length);
 }
 

@@ -711,12 +711,44 @@ def case_way_out(run, name):
     except subprocess.TimeoutExpired:
         code = None
     ended = time.monotonic()
+    if expected == -signal.SIGSEGV and "AddressSanitizer: SEGV" in run.stderr():
+        expected = 1  # the sanitized build reports the fault and exits with 1 instead
     run.check(code == expected, f"the program ended with status {expected} (got {code})")
     desktop_back(run, since)
     nothing_left(run, helpers, ended)
     if expected in (0, 27):
         errors = [line for line in run.stderr().splitlines() if line.strip()]
         run.check(not errors, f"nothing on standard error, no X error ({errors[:3]})")
+
+
+# The watcher never fights a mode the person set. name: (F1 first, so that the program put the
+# desktop's mode back itself; the mode the person then sets with xrandr)
+PERSONS_MODE = {
+    # While the program is fullscreen, the person picks another mode; then the program is killed.
+    "modes_person_sets_mode": (False, (800, 600)),
+    # The program restored the mode (F1); the person then sets the very size it had asked for.
+    "modes_person_sets_mode_after_f1": (True, FULLSCREEN),
+}
+
+
+def case_persons_mode(run, name):
+    back_first, size = PERSONS_MODE[name]
+    win, helpers = into_fullscreen(run)
+    if back_first:
+        run.focus(win)
+        run.press("F1")
+        run.wait_for("a 640x480 window",
+                     lambda: any(w[1] == TITLE and (w[2], w[3]) == TOGGLED for w in run.windows()))
+        run.check(run.mode() == DESKTOP, f"F1: the desktop's mode is back ({run.mode()})")
+    run.set_mode(size)
+    run.wait_for_mode(size)
+    run.viewer.kill()
+    run.viewer.wait()
+    ended = time.monotonic()
+    nothing_left(run, helpers, ended)
+    mode = run.mode()
+    run.check(mode[0] == size, f"the person's {size[0]}x{size[1]} is left alone (output "
+              f"{mode[0]}, screen {mode[1]})")
 
 
 def case_modes_reopening_fails(run):
@@ -815,6 +847,8 @@ CASES["modes_toggle"] = ("xorg", None, (), case_modes_toggle)
 CASES["modes_windowed"] = ("xorg", None, (), case_modes_windowed)
 CASES["modes_reopening_fails"] = ("xorg", pictures(), (), case_modes_reopening_fails)
 CASES["modes_sigterm_random"] = ("xorg", None, (), case_modes_sigterm_random)
+for _name in PERSONS_MODE:
+    CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_persons_mode(run, n))
 for _name in WAYS_OUT:
     CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_way_out(run, n))
 
