@@ -89,10 +89,21 @@ class Session:
         if not number:
             self.xvfb.wait()
             with open(os.path.join(self.shots, "xorg-stderr.txt"), errors="replace") as err:
-                said = [line.strip() for line in err if "(EE)" in line or "rror" in line]
+                said = err.read()
+            # What the server gives as its reason, without its markers and its advice.
+            fatal = re.search(r"Fatal server error:(.*?)Please consult", said, re.S)
+            reason = " ".join((fatal.group(1) if fatal else said).replace("(EE)", " ").split())
+            # and the errors its log names first (a missing driver module, for example)
+            try:
+                with open(log, errors="replace") as text:
+                    errors = [line.split("(EE)", 1)[1].strip() for line in text
+                              if "] (EE)" in line and "dbus" not in line]
+                reason += "; " + "; ".join(e for e in errors[:3] if e)
+            except OSError:
+                pass
             who = "root" if os.getuid() == 0 else f"user {os.getuid()}, not root"
-            raise Failure(f"Xorg with the dummy driver did not start (as {who}; its log: {log}): "
-                          + (" / ".join(said[-4:]) or f"exit status {self.xvfb.returncode}"))
+            raise Failure(f"Xorg with the dummy driver did not start (as {who}; its log: {log}; "
+                          f"exit status {self.xvfb.returncode}): {reason[-300:]}")
         return number
 
     def stop_viewer(self):
