@@ -704,6 +704,8 @@ WAYS_OUT = {
 def case_way_out(run, name):
     win, helpers = into_fullscreen(run)
     settle()
+    mode = run.mode()
+    run.check(mode[0] == FULLSCREEN, f"before: output {mode[0]}, screen {mode[1]}")
     expected = WAYS_OUT[name](run, win)
     since = time.monotonic()
     try:
