@@ -602,6 +602,10 @@ def into_fullscreen(run):
                                      if w[1] == TITLE and w[2:] == (1024, 768, 0, 0)), None))
     helpers = helpers_of(run)
     run.check(len(helpers) == 1, f"one watcher process runs ({helpers})")
+    for pid in helpers:
+        # A caller that reads the program's output must not wait for the watcher too.
+        streams = [os.readlink(f"/proc/{pid}/fd/{n}") for n in range(3)]
+        run.check(streams == ["/dev/null"] * 3, f"its standard streams are /dev/null ({streams})")
     return win, helpers
 
 
