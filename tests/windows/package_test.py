@@ -244,9 +244,9 @@ class Wine:
         """A Windows environment variable, as a program of the prefix sees it."""
         return self.run("cmd", "/c", f"echo %{name}%").stdout.strip()
 
-    def reg_query(self, key):
+    def reg_query(self, key, wait=True):
         """The values of a registry key as {name: (type, data)}, or None when there is no key."""
-        result = self.run("reg", "query", key, check=False)
+        result = self.run("reg", "query", key, check=False, wait=wait)
         if result.returncode != 0:
             return None
         values = {}
@@ -487,7 +487,7 @@ def test_all_users(args, wine, unpacked):
         present = sorted(os.listdir(installed)) if os.path.isdir(installed) else []
         check(present == sorted(FILES + ["Uninstall.exe"]),
               f"{label}: while the program runs, the uninstallers removed no file ({present})")
-        check(wine.reg_query(MACHINE_KEY) is not None and
+        check(wine.reg_query(MACHINE_KEY, wait=False) is not None and
               os.path.isfile(wine.unix_path(MACHINE_SHORTCUT)),
               f"{label}: while the program runs, the entry and the shortcut stay")
 
