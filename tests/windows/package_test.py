@@ -280,7 +280,13 @@ def compare(wine, before, allowed, when):
     check(not added and not removed,
           f"{when}: no file of the package is left and none is missing "
           f"(left: {added[:6] or 'none'}; missing: {removed[:6] or 'none'})")
-    check(registry == before[1], f"{when}: the registry is as before the install")
+    changed = []
+    for old, new in zip(before[1], registry):
+        old_lines, new_lines = set(old.splitlines()), set(new.splitlines())
+        changed += [f"-{line}" for line in old.splitlines() if line not in new_lines]
+        changed += [f"+{line}" for line in new.splitlines() if line not in old_lines]
+    check(registry == before[1], f"{when}: the registry is as before the install "
+                                 f"(lines changed: {changed[:6] or 'none'})")
 
 
 def entries_named(wine):
@@ -474,8 +480,16 @@ def test_all_users(args, wine, unpacked):
 
     installed = wine.unix_path(DEFAULT_DIR)
     uninstaller = DEFAULT_DIR + "\\Uninstall.exe"
+    # A copy of the installer at a path without spaces, for a command line run as written.
+    setup = os.path.join(args.work, "setup.exe")
+    shutil.copyfile(args.setup, setup)
 
     def uninstall_while_running():
+        # The installer over the running copy: its program's file cannot be replaced, so it
+        # changes nothing and ends with 2.
+        code = wine.run_as_written(f"Z:{setup.replace('/', chr(92))} /S", wait=False)
+        check(code == 2, f"{label}: installed again while the program runs, the installer ends "
+                         f"with 2 (got {code})")
         # The usual way: the uninstaller copies itself away and returns at once, so the copy is
         # given time; whatever it removes, it has removed long before Escape is pressed.
         wine.run(wine.unix_path(uninstaller), "/S", wait=False)
@@ -485,8 +499,11 @@ def test_all_users(args, wine, unpacked):
         check(code == 2, f"{label}: run in place while the program runs, the uninstaller "
                          f"ends with 2 (got {code})")
         present = sorted(os.listdir(installed)) if os.path.isdir(installed) else []
-        check(present == sorted(FILES + ["Uninstall.exe"]),
-              f"{label}: while the program runs, the uninstallers removed no file ({present})")
+        check(present == sorted(FILES + ["Uninstall.exe"]) and
+              all(read(os.path.join(installed, n)) == read(os.path.join(unpacked, n))
+                  for n in FILES),
+              f"{label}: while the program runs, the uninstallers removed no file and the "
+              f"installer replaced none ({present})")
         check(wine.reg_query(MACHINE_KEY, wait=False) is not None and
               os.path.isfile(wine.unix_path(MACHINE_SHORTCUT)),
               f"{label}: while the program runs, the entry and the shortcut stay")
