@@ -14,8 +14,10 @@ Usage: package_test.py --zip ZIP --setup SETUP --icon ICO --license LICENSE --ve
   silent installs (/S) in a row leave one uninstall entry; the files, the uninstaller, the
   Start-menu shortcut (its target, working folder and icon) and the uninstall entry (name,
   version, publisher, icon, size) are in place; the program started from the shortcut's working
-  folder draws the torus, and while it runs the uninstaller removes nothing and keeps the entry
-  (exit code 2 when run in place); after Escape, one silent uninstall removes all of it. The
+  folder draws the torus; while it runs, the installer replaces nothing and the silent
+  uninstaller removes nothing and keeps the entry (both end with 2, the uninstaller when run in
+  place), and the uninstaller run with its window asks to close the program; after Escape in
+  the viewer and Retry it removes all of it. The
   prefix's files and registry are compared with a snapshot taken before the install, once right
   after the uninstall (only the uninstaller's temporary copy may be there) and once after a
   restart of Windows (wineboot -r), when nothing may differ;
@@ -295,9 +297,11 @@ def entries_named(wine):
     return sum(r.count(f'"DisplayName"="{PRODUCT}"') for r in registry)
 
 
-def uninstall_and_compare(wine, where, before, label):
-    """The silent uninstaller of the copy in where; then nothing of it may be left."""
-    wine.run(wine.unix_path(where + "\\Uninstall.exe"), "/S")
+def uninstall_and_compare(wine, where, before, label, uninstall=True):
+    """The silent uninstaller of the copy in where (unless it has run already); then nothing
+    of it may be left."""
+    if uninstall:
+        wine.run(wine.unix_path(where + "\\Uninstall.exe"), "/S")
     check(not os.path.exists(wine.unix_path(where)), f"{label}: the uninstaller removed {where}")
     # NSIS runs the uninstaller from a copy in the user's temporary folder; Windows deletes it at
     # the next restart.
@@ -306,9 +310,20 @@ def uninstall_and_compare(wine, where, before, label):
     compare(wine, before, None, f"{label}, after a restart")
 
 
+def poll_until(predicate, timeout):
+    """Whether predicate() comes true within timeout seconds (the viewer need not run)."""
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.5)
+    return True
+
+
 def start_viewer(args, exe, folder, label, while_running=None):
     """The smoke test's 'started' case: the executable run in folder, on an Xvfb of its own.
-    while_running, when given, is called while the torus is on the screen, before Escape."""
+    while_running, when given, is called with the session and the viewer's window while the
+    torus is on the screen, and ends the program itself."""
     run = smoke.Run(argparse.Namespace(exe=exe, data=folder, shots=args.shots, wine=args.wine),
                     label)
     try:
@@ -320,10 +335,7 @@ def start_viewer(args, exe, folder, label, while_running=None):
             win, picture = smoke.wait_for_torus(run, smoke.TITLE, "started")
             share = smoke.torus_fraction(picture)
             run.check(share > 0.03, f"the torus is drawn ({share:.1%} of the pixels)")
-            while_running()
-            run.press(win, "Escape")
-            code = run.exit_code()
-            run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+            while_running(run, win)
     except (Failure, subprocess.CalledProcessError, OSError) as error:
         run.failures.append(str(error))
         print(f"[{label}] FAILED: {error}", flush=True)
@@ -484,7 +496,7 @@ def test_all_users(args, wine, unpacked):
     setup = os.path.join(args.work, "setup.exe")
     shutil.copyfile(args.setup, setup)
 
-    def uninstall_while_running():
+    def uninstall_while_running(run, win):
         # The installer over the running copy: its program's file cannot be replaced, so it
         # changes nothing and ends with 2.
         code = wine.run_as_written(f"Z:{setup.replace('/', chr(92))} /S", wait=False)
@@ -508,12 +520,50 @@ def test_all_users(args, wine, unpacked):
               os.path.isfile(wine.unix_path(MACHINE_SHORTCUT)),
               f"{label}: while the program runs, the entry and the shortcut stay")
 
+        # As a person runs it: the uninstaller asks to close the program, and goes on after
+        # Retry. Its window's title ends in a space; its question box has the same title
+        # without it.
+        caption = f"{PRODUCT} {args.version} Uninstall"
+        subprocess.Popen([args.wine, wine.unix_path(uninstaller)], env=run.env,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        page = run.window(caption + " ")
+        time.sleep(1.0)  # mapped before it takes keys
+        run.shot(page, "uninstaller")
+        run.pointer_over(page)
+        run.x("xdotool", "key", "Return")  # its first page's default button: Uninstall
+        box = run.window(caption)
+        run.shot(box, "close-it")
+        present = sorted(os.listdir(installed)) if os.path.isdir(installed) else []
+        check(present == sorted(FILES + ["Uninstall.exe"]) and
+              wine.reg_query(MACHINE_KEY, wait=False) is not None,
+              f"{label}: the uninstaller asks to close the program, having removed nothing "
+              f"({present})")
+        # The uninstaller's box is the active window now, and the viewer takes no keys. A click
+        # in a corner of the viewer's window that the uninstaller's windows leave free makes it
+        # the active one again.
+        _, _, _, _, left, top = win
+        run.x("xdotool", "mousemove", "--sync", str(left + 20), str(top + 20))
+        run.x("xdotool", "click", "1")
+        time.sleep(1.0)
+        run.x("xdotool", "keydown", "Escape")
+        time.sleep(0.2)
+        run.x("xdotool", "keyup", "Escape")
+        code = run.exit_code()
+        run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+        run.answer(caption, "Return")  # Retry, the default button
+        check(poll_until(lambda: not os.path.exists(installed), 120),
+              f"{label}: after the program ended and Retry, the uninstaller removed the files")
+        # Done: its last page's default button is Close.
+        run.pointer_over(page)
+        run.x("xdotool", "key", "Return")
+        check(poll_until(lambda: all(w[1] != caption + " " for w in run.windows()), 60),
+              f"{label}: Close ends the uninstaller")
+
     run_from_shortcut(args, wine, MACHINE_SHORTCUT, f"{label}, running", uninstall_while_running)
-    # Every program of the prefix has ended now, the uninstaller's copy too.
-    subprocess.run(["wineserver", "-w"], env=wine.env, check=False)
-    check(wine.reg_query(MACHINE_KEY) is not None and os.path.isfile(wine.unix_path(uninstaller)),
-          f"{label}: after the program ended, the entry and the uninstaller are still there")
-    uninstall_and_compare(wine, DEFAULT_DIR, before, label)
+    check(wine.reg_query(MACHINE_KEY) is None and not os.path.exists(installed),
+          f"{label}: after the program ended and Retry, the uninstaller removed the copy and "
+          f"its entry")
+    uninstall_and_compare(wine, DEFAULT_DIR, before, label, uninstall=False)
 
 
 def test_other_folder(args, wine, unpacked):
