@@ -6,7 +6,7 @@
 # Everything happens when CMake configures, so the outputs are written only when they change;
 # editing texts.txt configures again. Sets, for configure_file:
 #   VIEWER_PRODUCT_NAME, VIEWER_PUBLISHER, VIEWER_SUMMARY, VIEWER_TAGLINE
-#   VIEWER_ROFF_<part>   manual page blocks: DESCRIPTION, OPTIONS, KEYS, KEYS_NOTE, PICTURES,
+#   VIEWER_ROFF_<part>   manual page blocks: SUMMARY, DESCRIPTION, OPTIONS, KEYS, KEYS_NOTE, PICTURES,
 #                        WRITES, EXIT_CODES
 #   VIEWER_TXT_<part>    plain text for README.txt: DESCRIPTION, KEYS, KEYS_NOTE, PICTURES,
 #                        WRITES, EXIT_CODES
@@ -133,13 +133,21 @@ function(texts_sentence out text)
   set(${out} "${first}${rest}." PARENT_SCOPE)
 endfunction()
 
-# Text for a roff line: minus signs, the multiplication sign, and one sentence per line as
-# mandoc asks; a line that would start with a control character is guarded.
+# Text for roff: minus signs, the multiplication sign, quotes, and each sentence on a line of
+# its own as mandoc asks, filled to 78 columns; a line that would start with a control
+# character is guarded.
 function(texts_roff out text)
   string(REPLACE "-" "\\-" text "${text}")
   string(REPLACE "×" "\\(mu" text "${text}")
   string(REGEX REPLACE "\"([^\"]*)\"" "\\\\(lq\\1\\\\(rq" text "${text}")
-  string(REGEX REPLACE "([.?!]) ([A-Z])" "\\1\n\\2" text "${text}")
+  string(REGEX REPLACE "([.?!]) ([A-Z])" "\\1@@sentence@@\\2" text "${text}")
+  string(REPLACE "@@sentence@@" ";" sentences "${text}")
+  set(text "")
+  foreach(sentence IN LISTS sentences)
+    texts_wrap(sentence "${sentence}" 78 "")
+    string(APPEND text "\n${sentence}")
+  endforeach()
+  string(SUBSTRING "${text}" 1 -1 text)
   string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
   texts_unmark(text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
@@ -252,6 +260,7 @@ texts_line(VIEWER_SUMMARY summary)
 texts_line(VIEWER_TAGLINE tagline)
 
 # The manual page.
+texts_roff(VIEWER_ROFF_SUMMARY "${VIEWER_SUMMARY}")
 foreach(part description keys-note pictures pictures-linux writes)
   string(TOUPPER "${part}" name)
   string(REPLACE "-" "_" name "${name}")
