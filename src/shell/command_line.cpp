@@ -35,8 +35,8 @@ static void WriteText(const char* text, DWORD standardHandle)
         GetFileType(handle) == FILE_TYPE_UNKNOWN) {
         if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)
             return;  // no console to join (ERROR_ACCESS_DENIED: joined one already)
-        handle = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
+        handle = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return;
         opened = true;
     }
@@ -45,8 +45,14 @@ static void WriteText(const char* text, DWORD standardHandle)
     if (opened) CloseHandle(handle);
 }
 
-static void PrintOut(const char* text) { WriteText(text, STD_OUTPUT_HANDLE); }
-static void PrintError(const char* text) { WriteText(text, STD_ERROR_HANDLE); }
+static void PrintOut(const char* text)
+{
+    WriteText(text, STD_OUTPUT_HANDLE);
+}
+static void PrintError(const char* text)
+{
+    WriteText(text, STD_ERROR_HANDLE);
+}
 
 #else
 
@@ -68,8 +74,8 @@ static void PrintError(const char* text)
 static bool RefuseArgument(const char* what, const char* argument, int* exitCode)
 {
     char line[400];
-    std::snprintf(line, sizeof line, "torus-viewer: %s '%.200s'; see 'torus-viewer --help'\n",
-                  what, argument);
+    std::snprintf(line, sizeof line, "torus-viewer: %s '%.200s'; see 'torus-viewer --help'\n", what,
+                  argument);
     PrintError(line);
     *exitCode = kUsageExitCode;
     return false;
