@@ -6,10 +6,10 @@
 # Everything happens when CMake configures, so the outputs are written only when they change;
 # editing texts.txt configures again. Sets, for configure_file:
 #   VIEWER_PRODUCT_NAME, VIEWER_PUBLISHER, VIEWER_SUMMARY, VIEWER_TAGLINE
-#   VIEWER_ROFF_<part>   manual page blocks: SUMMARY, DESCRIPTION, OPTIONS, KEYS, KEYS_NOTE, PICTURES,
-#                        WRITES, EXIT_CODES
-#   VIEWER_TXT_<part>    plain text for README.txt: DESCRIPTION, KEYS, KEYS_NOTE, PICTURES,
-#                        WRITES, EXIT_CODES
+#   VIEWER_ROFF_<part>   manual page blocks: SUMMARY, DESCRIPTION, OPTIONS, KEYS, KEYS_NOTE,
+#                        PICTURES, PICTURES_LINUX, WRITES, EXIT_CODES
+#   VIEWER_TXT_<part>    plain text for README.txt: DESCRIPTION, OPTIONS, KEYS, KEYS_NOTE,
+#                        PICTURES, PICTURES_WINDOWS, WRITES, EXIT_CODES
 #   VIEWER_XML_DESCRIPTION  the AppStream <description> paragraphs and key list
 #   VIEWER_DEB_DESCRIPTION  the Debian package's long description
 include(GNUInstallDirs)
