@@ -159,11 +159,18 @@ def main():
         if shutil.which(menu_command[0]) != "/usr/bin/torus-viewer":
             failures.append(f"Exec {menu_command[0]!r} finds {shutil.which(menu_command[0])}, "
                             "not the installed command")
-    window_action = read_desktop_action(args.desktop_file, "window")
-    action_command = shlex.split(window_action["Exec"])
-    if action_command[1:] != ["--window"] or window_action.get("Name") != "In a Window":
-        failures.append(f"the action {dict(window_action)} is not \"In a Window\" with --window")
-    action_command = menu_command + action_command[1:]
+    # The entry's two actions answer the start question in advance.
+    actions = {}
+    entry_command = shlex.split(desktop["Exec"])[0]
+    for action, name, option in (("window", "In a Window", "--window"),
+                                 ("fullscreen", "Fullscreen", "--fullscreen")):
+        entry = read_desktop_action(args.desktop_file, action)
+        actions[action] = shlex.split(entry["Exec"])
+        if actions[action] != [entry_command, option] or entry.get("Name") != name:
+            failures.append(f"the action {dict(entry)} is not \"{name}\" with {option}")
+    if desktop.get("Actions") != "fullscreen;window;":
+        failures.append(f"Actions={desktop.get('Actions')} does not list the two actions")
+    action_command = menu_command + actions["window"][1:]
     failures += deleted_folder(typed_command)
     for failure in failures:
         print(f"FAILED: {failure}", flush=True)
