@@ -585,7 +585,17 @@ def help_lists(run, text, section, indent):
               f"({len(run.texts[section])} rows; missing: {missing or 'none'})")
 
 
-def check_help(run, out, err):
+def printed(run):
+    """The program ends at once, having shown no box and no window: (standard output, error)."""
+    try:
+        run.exit_code(timeout=20)
+    finally:
+        run.check(not run.windows(), "no window or box is on the screen")
+    return run.stdout(), run.stderr()
+
+
+def check_help(run):
+    out, err = printed(run)
     run.check(out.startswith("Usage: torus-viewer [--fullscreen | --window]\n"),
               f"the help starts with the usage: {out.splitlines()[:1]}")
     for heading in ("Options:", "Keys:", "Pictures:", "Exit codes:"):
@@ -599,41 +609,45 @@ def check_help(run, out, err):
     run.check(err == "", f"nothing on standard error ({err!r})")
 
 
-def check_version(run, out, err):
+def check_version(run):
+    out, err = printed(run)
     run.check(out == f"torus-viewer {run.args.version}\n", f"standard output is {out!r}")
     run.check(err == "", f"nothing on standard error ({err!r})")
 
 
 def refusal(argument, what):
-    def check(run, out, err):
+    def check(run):
+        out, err = printed(run)
         wanted = f"torus-viewer: {what} '{argument}'; see 'torus-viewer --help'\n"
         run.check(err == wanted, f"one line on standard error names it: {err!r}")
         run.check(out == "", f"nothing on standard output ({out!r})")
     return check
 
 
-# name: (arguments, exit code, the check of standard output and error)
-PRINTING_OPTIONS = {
-    "option_help": (["--help"], 0, check_help),
-    "option_version": (["--version"], 0, check_version),
-    # Read in order: --help acts before the unknown option after it is read.
-    "option_help_first": (["--help", "--bogus"], 0, check_help),
-    "option_unknown": (["--bogus"], 2, refusal("--bogus", "unknown option")),
-    "option_unknown_before_help": (["-x", "--help"], 2, refusal("-x", "unknown option")),
-    "option_argument": (["Reflect.bmp"], 2, refusal("Reflect.bmp", "unexpected argument")),
-    "option_conflict": (["--window", "--fullscreen"], 2,
-                        refusal("--fullscreen", "conflicting option")),
-}
+def started(after_start, geometry):
+    """The start question is not asked; what follows is as after the answer. after_start
+    brings the viewer's window; geometry is (width, height, left, top), None where any will do.
+    Ends with Escape."""
+    def check(run):
+        # The start question would come before anything else: watch until a window is up.
+        seen = set()
 
+        def window_or_question():
+            shown = run.windows()
+            seen.update(w[1] for w in shown)
+            return "Start FullScreen?" in seen or any(w[1] in (TITLE, "Vexa GL") for w in shown)
 
-def case_printing_option(run, name):
-    """The program answers and ends at once: no box, no window."""
-    arguments, wanted, check = PRINTING_OPTIONS[name]
-    run.start(arguments=arguments)
-    code = run.exit_code(timeout=20)
-    run.check(code == wanted, f"{' '.join(arguments)}: exit code {wanted} (got {code})")
-    check(run, run.stdout(), run.stderr())
-    run.check(not run.windows(), "no window or box was left on the screen")
+        run.wait_for("the first box or window", window_or_question)
+        run.check("Start FullScreen?" not in seen, f"no start question ({sorted(seen)})")
+        win = after_start(run)
+        got = (win[2], win[3], win[4], win[5])
+        run.check(all(w is None or w == g for w, g in zip(geometry, got)),
+                  f"the window is {win[2]}x{win[3]}+{win[4]}+{win[5]}")
+        run.focus(win)
+        settle()
+        run.check(shows_torus(run.shot(win, "started")), "the torus is drawn")
+        run.press("Escape")
+    return check
 
 
 def window_without_question(run):
@@ -645,40 +659,35 @@ def window_after_fallback(run):
     return run.window(TITLE)
 
 
-# name: (screen, arguments, how the window comes, its geometry (width, height, left, top))
-ANSWERING_OPTIONS = {
-    "option_window": ("1280x1024", ["--window"], window_without_question, (1024, 768, None, None)),
-    "option_fullscreen": ("1024x768", ["--fullscreen"], window_without_question, (1024, 768, 0, 0)),
+# name: (screen, arguments, exit code, what the run must show)
+OPTIONS = {
+    "option_help": ("1280x1024", ["--help"], 0, check_help),
+    "option_version": ("1280x1024", ["--version"], 0, check_version),
+    # Read in order: --help acts before the unknown option after it is read.
+    "option_help_first": ("1280x1024", ["--help", "--bogus"], 0, check_help),
+    "option_unknown": ("1280x1024", ["--bogus"], 2, refusal("--bogus", "unknown option")),
+    "option_unknown_before_help": ("1280x1024", ["-x", "--help"], 2,
+                                   refusal("-x", "unknown option")),
+    "option_argument": ("1280x1024", ["Reflect.bmp"], 2,
+                        refusal("Reflect.bmp", "unexpected argument")),
+    "option_conflict": ("1280x1024", ["--window", "--fullscreen"], 2,
+                        refusal("--fullscreen", "conflicting option")),
+    "option_window": ("1280x1024", ["--window"], 27,
+                      started(window_without_question, (1024, 768, None, None))),
+    "option_fullscreen": ("1024x768", ["--fullscreen"], 27,
+                          started(window_without_question, (1024, 768, 0, 0))),
     # No 1024x768 mode on this screen: the fallback question comes, as after Yes.
-    "option_fullscreen_fallback": ("1280x1024", ["--fullscreen"], window_after_fallback,
-                                   (1024, 768, None, None)),
+    "option_fullscreen_fallback": ("1280x1024", ["--fullscreen"], 27,
+                                   started(window_after_fallback, (1024, 768, None, None))),
 }
 
 
-def case_answering_option(run, name):
-    """The start question is not asked; everything after it is as after the answer."""
-    _, arguments, reach, geometry = ANSWERING_OPTIONS[name]
+def case_option(run, name):
+    _, arguments, wanted, check = OPTIONS[name]
     run.start(arguments=arguments)
-    # The start question would come before anything else: watch for it until the window is up.
-    seen = set()
-
-    def window_or_question():
-        shown = run.windows()
-        seen.update(w[1] for w in shown)
-        return "Start FullScreen?" in seen or any(w[1] in (TITLE, "Vexa GL") for w in shown)
-
-    run.wait_for("the first box or window", window_or_question)
-    run.check("Start FullScreen?" not in seen, f"no start question ({sorted(seen)})")
-    win = reach(run)
-    got = (win[2], win[3], win[4], win[5])
-    run.check(all(w is None or w == g for w, g in zip(geometry, got)),
-              f"the window is {win[2]}x{win[3]}+{win[4]}+{win[5]}")
-    run.focus(win)
-    settle()
-    run.check(shows_torus(run.shot(win, "started")), "the torus is drawn")
-    run.press("Escape")
+    check(run)
     code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    run.check(code == wanted, f"{' '.join(arguments)}: exit code {wanted} (got {code})")
 
 
 # name: (screen, working directory or None for data/, Xvfb arguments, the case's function)
@@ -695,10 +704,8 @@ for _name, (_signal, _caption, _workdir) in KILLS.items():
     CASES[_name] = ("1280x1024", _workdir, (), lambda run, n=_name: case_kill(run, n))
 for _name in DESTRUCTIONS:
     CASES[_name] = ("1280x1024", None, (), lambda run, n=_name: case_destroyed(run, n))
-for _name in PRINTING_OPTIONS:
-    CASES[_name] = ("1280x1024", None, (), lambda run, n=_name: case_printing_option(run, n))
-for _name, (_screen, *_rest) in ANSWERING_OPTIONS.items():
-    CASES[_name] = (_screen, None, (), lambda run, n=_name: case_answering_option(run, n))
+for _name, (_screen, *_rest) in OPTIONS.items():
+    CASES[_name] = (_screen, None, (), lambda run, n=_name: case_option(run, n))
 
 
 def main():
