@@ -140,9 +140,10 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
     // The requested client size, not the adjusted window rectangle.
     ResizeViewport(width, height);
 
+    ClearFailure();
     if (!InitRenderState()) {
         // The texture set is what fails: the picture named, and why the reader refused it.
-        const char* cause = LastImageFailure();
+        const char* cause = LastFailure();
         ReportFailureCause("%s", *cause != '\0' ? cause : "the scene could not be prepared");
         return FailOpening("Initialization Failed.", nullptr);
     }
