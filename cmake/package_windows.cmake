@@ -9,7 +9,7 @@
 # All three are configured here, so the version comes from project() and nowhere else.
 enable_language(RC)
 
-# The name the Linux menu entry shows too.
+# The product's name. The Linux desktop entry (packaging/linux/) writes it out again.
 set(VIEWER_PRODUCT_NAME "Torus Viewer")
 set(VIEWER_PUBLISHER "the torus-viewer authors")
 set(VIEWER_COPYRIGHT "Copyright (c) 2026 the torus-viewer authors. MIT License.")

@@ -356,14 +356,6 @@ void DecodeUncompressed(const BmpLayout& layout, unsigned char* out)
             }
             break;
         }
-        case 16:
-            for (size_t x = 0; x < width; ++x) {
-                uint32_t pixel = ReadU16(src + 2 * x);
-                for (int c = 0; c < 3; ++c) {
-                    dst[3 * x + c] = ChannelValue(pixel, layout.channels[c]);
-                }
-            }
-            break;
         case 24:
             for (size_t x = 0; x < width; ++x) {
                 dst[3 * x] = src[3 * x + 2];
@@ -371,14 +363,17 @@ void DecodeUncompressed(const BmpLayout& layout, unsigned char* out)
                 dst[3 * x + 2] = src[3 * x];
             }
             break;
-        case 32:
+        case 16:
+        case 32: {
+            bool wide = layout.bitCount == 32;
             for (size_t x = 0; x < width; ++x) {
-                uint32_t pixel = ReadU32(src + 4 * x);
+                uint32_t pixel = wide ? ReadU32(src + 4 * x) : ReadU16(src + 2 * x);
                 for (int c = 0; c < 3; ++c) {
                     dst[3 * x + c] = ChannelValue(pixel, layout.channels[c]);
                 }
             }
             break;
+        }
         }
     }
 }

@@ -18,14 +18,7 @@ static bool pixelFormatBuilt = false;
 
 static void BuildPixelFormatRequest(int colourBits)
 {
-    std::memset(&pixelFormatRequest, 0, sizeof(pixelFormatRequest));
-    pixelFormatRequest.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-    pixelFormatRequest.nVersion = 1;
-    pixelFormatRequest.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pixelFormatRequest.iPixelType = PFD_TYPE_RGBA;
-    pixelFormatRequest.cColorBits = static_cast<BYTE>(colourBits);
-    pixelFormatRequest.cDepthBits = 16;
-    pixelFormatRequest.iLayerType = PFD_MAIN_PLANE;
+    pixelFormatRequest = PixelFormatRequest(colourBits);
     pixelFormatBuilt = true;
 }
 

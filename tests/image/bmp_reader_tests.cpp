@@ -42,6 +42,17 @@ std::string CaseName(const ::testing::TestParamInfo<BmpCase>& info)
     return info.param.name;
 }
 
+}  // namespace
+
+// How GoogleTest shows a case (in place of a dump of its bytes): its name. Beside BmpCase, in
+// the global namespace, where GoogleTest looks for it.
+void PrintTo(const BmpCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+namespace {
+
 class BmpFormat : public ::testing::TestWithParam<BmpCase> {};
 TEST_P(BmpFormat, DecodesEveryPixel)
 {

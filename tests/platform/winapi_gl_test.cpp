@@ -3,24 +3,19 @@
 
 #include <GL/gl.h>
 
+#include "shell/render_window.h"
 #include "winapi_test_support.h"
 
 namespace {
 
 PIXELFORMATDESCRIPTOR ViewerRequest()
 {
-    PIXELFORMATDESCRIPTOR pfd = {};
-    pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 16;
-    pfd.cDepthBits = 16;
-    pfd.iLayerType = PFD_MAIN_PLANE;
-    return pfd;
+    return viewer::PixelFormatRequest(16);
 }
 
-// The resources the viewer holds while its window is open, acquired in its order.
+// The resources the viewer holds while its window is open, acquired in its order. Not the tools'
+// GL window (tools/gl_window.h), which the scene tests use: these tests need each handle, and a
+// window of the test support, whose procedure records the messages it gets.
 struct OpenWindow {
     HWND window = nullptr;
     HDC dc = nullptr;

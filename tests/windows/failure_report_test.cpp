@@ -43,7 +43,8 @@ TEST(FailureReport, NamesTheSystemsReasonForACallThatSetsOne)
     const std::string line = ReportedLine("DestroyWindow", ERROR_ACCESS_DENIED);
     EXPECT_EQ(line.rfind("torus-viewer: DestroyWindow failed: ", 0), 0u) << line;
     EXPECT_NE(line.find(" (error 5)\n"), std::string::npos) << line;
-    EXPECT_EQ(line.find(". (error"), std::string::npos) << "the final full stop of the text stays out: " << line;
+    EXPECT_EQ(line.find(". (error"), std::string::npos)
+        << "the final full stop of the text stays out: " << line;
 }
 
 TEST(FailureReport, GivesNoReasonForACallThatSetsNone)
@@ -51,7 +52,8 @@ TEST(FailureReport, GivesNoReasonForACallThatSetsNone)
     // An error code left by an earlier call is not the reason of these.
     for (const char* operation : {"GetDC", "ReleaseDC", "ChoosePixelFormat"}) {
         EXPECT_EQ(ReportedLine(operation, ERROR_ACCESS_DENIED),
-                  std::string("torus-viewer: ") + operation + " failed (the system gave no reason)\n");
+                  std::string("torus-viewer: ") + operation +
+                      " failed (the system gave no reason)\n");
     }
     EXPECT_EQ(ReportedLine("DestroyWindow", 0),
               "torus-viewer: DestroyWindow failed (the system gave no reason)\n");
