@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/failure_reason.h"
 #include "platform/winapi.h"
 #include "shell/render_window.h"
 
@@ -19,9 +20,10 @@ static LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wordPar
     return DefWindowProcA(window, message, wordParam, longParam);
 }
 
+// Says what failed and the layer's reason for it.
 static bool Fail(const char* what)
 {
-    std::fprintf(stderr, "GL window: %s (is there an X display?)\n", what);
+    std::fprintf(stderr, "GL window: %s: %s\n", what, LastFailure());
     CloseToolGlWindow();
     return false;
 }
