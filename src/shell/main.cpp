@@ -8,8 +8,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     return viewer::RunViewer(instance, previousInstance, commandLine, showCommand);
 }
 #else
-int main()
+#include "platform/helper_process.h"
+
+int main(int argc, char** argv)
 {
+    // The same executable also serves as the program's helper processes.
+    if (const char* role = HelperRole()) return RunHelperRole(role, argc, argv);
     char noCommandLine[] = "";
     return viewer::RunViewer(GetModuleHandleA(nullptr), nullptr, noCommandLine, SW_SHOWNORMAL);
 }
