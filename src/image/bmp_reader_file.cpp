@@ -51,16 +51,22 @@ int OpenRegular(const char* fileName)
 {
     // A directory is told apart first: CreateFileA refuses it only as "access denied".
     DWORD attributes = GetFileAttributesA(fileName);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return RecordFailure("not a regular file (a directory)"), -1;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        RecordFailure("not a regular file (a directory)");
+        return -1;
+    }
     HANDLE handle = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         char text[200];
         SystemErrorText(code, text, sizeof text);
-        if (text[0] == '\0') return RecordFailure("error %lu", (unsigned long)code), -1;
-        return RecordFailure("%s", text), -1;
+        if (text[0] == '\0') {
+            RecordFailure("error %lu", (unsigned long)code);
+        } else {
+            RecordFailure("%s", text);
+        }
+        return -1;
     }
     // Pipes and character devices (a console, a serial port) have no end to read to.
     DWORD type = GetFileType(handle);
@@ -106,10 +112,16 @@ int OpenRegular(const char* fileName)
     // may have been replaced in between (and then it is opened, but not read). O_NONBLOCK keeps
     // that open from waiting for a writer if it is a pipe by then.
     struct stat status;
-    if (stat(fileName, &status) != 0) return RecordFailure("%s", std::strerror(errno)), -1;
+    if (stat(fileName, &status) != 0) {
+        RecordFailure("%s", std::strerror(errno));
+        return -1;
+    }
     if (!AcceptRegular(status)) return -1;
     int descriptor = open(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) return RecordFailure("%s", std::strerror(errno)), -1;
+    if (descriptor < 0) {
+        RecordFailure("%s", std::strerror(errno));
+        return -1;
+    }
     if (fstat(descriptor, &status) != 0) {
         RecordFailure("%s", std::strerror(errno));
         close(descriptor);
