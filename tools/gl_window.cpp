@@ -28,6 +28,9 @@ static bool Fail(const char* what)
     return false;
 }
 
+// NOTE: not OpenRenderWindow, which shows the viewer's window, asks and reports in message boxes
+// and prepares the scene itself; here the window stays hidden, at any size, and failures only
+// go to standard error.
 bool OpenToolGlWindow(int width, int height)
 {
     WNDCLASSA wc;
