@@ -35,6 +35,16 @@ OpenWindow OpenWithContext(const char* title)
     return open;
 }
 
+// OpenWithContext, then the context made current and the window shown, as the viewer's opening
+// goes on. False when there is no context or it cannot be made current.
+bool OpenCurrentAndShown(const char* title, OpenWindow& open)
+{
+    open = OpenWithContext(title);
+    if (open.rc == nullptr || !wglMakeCurrent(open.dc, open.rc)) return false;
+    ShowWindow(open.window, SW_SHOW);
+    return true;
+}
+
 void Close(OpenWindow& open)
 {
     if (open.rc != nullptr) {
@@ -59,10 +69,7 @@ protected:
 
 TEST_F(GlContextTest, ContextIsDoubleBufferedRgbaWithDepthAndSwaps)
 {
-    open = OpenWithContext("gl");
-    ASSERT_NE(open.rc, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(open.dc, open.rc));
-    ShowWindow(open.window, SW_SHOW);
+    ASSERT_TRUE(OpenCurrentAndShown("gl", open));
     PumpPending();
 
     GLint depthBits = 0, red = 0, green = 0, blue = 0;
@@ -159,10 +166,7 @@ TEST_F(GlContextTest, OpenCloseCyclesLeaveNothingBehind)
 {
     const char* title = "cycle window";
     for (int cycle = 0; cycle < 20; ++cycle) {
-        open = OpenWithContext(title);
-        ASSERT_NE(open.rc, nullptr) << "cycle " << cycle;
-        ASSERT_TRUE(wglMakeCurrent(open.dc, open.rc));
-        ShowWindow(open.window, SW_SHOW);
+        ASSERT_TRUE(OpenCurrentAndShown(title, open)) << "cycle " << cycle;
         glClear(GL_COLOR_BUFFER_BIT);
         SwapBuffers(open.dc);
         PumpQueued();
@@ -186,10 +190,7 @@ TEST_F(GlContextTest, OpenCloseCyclesLeaveNothingBehind)
 // the release of everything afterwards, end no process with an X error about the dead window.
 TEST_F(GlContextTest, WindowDestroyedByAnotherClientClosesOnceAndReleasesCleanly)
 {
-    open = OpenWithContext("destroyed from outside");
-    ASSERT_NE(open.rc, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(open.dc, open.rc));
-    ShowWindow(open.window, SW_SHOW);
+    ASSERT_TRUE(OpenCurrentAndShown("destroyed from outside", open));
     PumpPending();
     const unsigned long xWindow = XWindowOf(open.window);
     ASSERT_NE(xWindow, 0u);
@@ -218,10 +219,8 @@ TEST_F(GlContextTest, WindowDestroyedByAnotherClientClosesOnceAndReleasesCleanly
     EXPECT_EQ(SeamLiveContexts(), 0);
 
     // A window opened afterwards is not taken for gone.
-    OpenWindow other = OpenWithContext("alive");
-    ASSERT_NE(other.rc, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(other.dc, other.rc));
-    ShowWindow(other.window, SW_SHOW);
+    OpenWindow other;
+    ASSERT_TRUE(OpenCurrentAndShown("alive", other));
     EXPECT_TRUE(SwapBuffers(other.dc));
     PumpPending();
     EXPECT_EQ(CountReceived(WM_CLOSE, other.window), 0);
