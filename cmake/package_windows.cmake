@@ -9,10 +9,9 @@
 # All three are configured here, so the version comes from project() and nowhere else.
 enable_language(RC)
 
-# The product's name. The Linux desktop entry (packaging/linux/) writes it out again.
-set(VIEWER_PRODUCT_NAME "Torus Viewer")
-set(VIEWER_PUBLISHER "the torus-viewer authors")
-set(VIEWER_COPYRIGHT "Copyright (c) 2026 the torus-viewer authors. MIT License.")
+# The product's name and its publisher come from packaging/texts.txt (cmake/texts.cmake), as on
+# Linux; the version record's copyright names the license too.
+set(VIEWER_COPYRIGHT "Copyright (c) 2026 ${VIEWER_PUBLISHER}. MIT License.")
 set(VIEWER_ICON_FILE ${PROJECT_SOURCE_DIR}/data/icons/torus-viewer.ico)
 if(NOT EXISTS ${VIEWER_ICON_FILE})
   message(FATAL_ERROR "The program's icon is missing: ${VIEWER_ICON_FILE}")
