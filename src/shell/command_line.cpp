@@ -8,12 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "common/windows_lean.h"
 
 namespace viewer {
 
