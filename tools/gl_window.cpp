@@ -1,47 +1,68 @@
 #include "gl_window.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <cstdio>
 #include <cstring>
 
-static SDL_Window* toolWindow = nullptr;
-static SDL_GLContext toolContext = nullptr;
+#include "common/failure_reason.h"
+#include "platform/winapi.h"
+#include "shell/render_window.h"
 
+static const char* const kToolClass = "ToolGlWindow";
+static HWND toolWindow = nullptr;
+static HDC toolDeviceContext = nullptr;
+static HGLRC toolRenderContext = nullptr;
+
+static LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wordParam,
+                                       LPARAM longParam)
+{
+    return DefWindowProcA(window, message, wordParam, longParam);
+}
+
+// Says what failed and the layer's reason for it.
+static bool Fail(const char* what)
+{
+    std::fprintf(stderr, "GL window: %s: %s\n", what, LastFailure());
+    CloseToolGlWindow();
+    return false;
+}
+
+// NOTE: not OpenRenderWindow, which shows the viewer's window, asks and reports in message boxes
+// and prepares the scene itself; here the window stays hidden, at any size, and failures only
+// go to standard error.
 bool OpenToolGlWindow(int width, int height)
 {
-    // Without this hint SDL silently falls back to its offscreen driver when X is missing, and
-    // the failure would surface later as a confusing GL error.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "no X display: %s\n", SDL_GetError());
-        return false;
-    }
-    // The visual is fixed when the window is created, so the attributes come first.
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    toolWindow = SDL_CreateWindow("render-frame", 0, 0, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (toolWindow == nullptr) {
-        std::fprintf(stderr, "cannot create a %dx%d window: %s\n", width, height, SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
-    }
-    toolContext = SDL_GL_CreateContext(toolWindow);
-    if (toolContext == nullptr) {
-        std::fprintf(stderr, "cannot create a GL context: %s\n", SDL_GetError());
-        CloseToolGlWindow();
-        return false;
-    }
-    int drawableWidth = 0, drawableHeight = 0;
-    SDL_GL_GetDrawableSize(toolWindow, &drawableWidth, &drawableHeight);
-    if (drawableWidth != width || drawableHeight != height) {
-        std::fprintf(stderr, "asked for %dx%d pixels, the display gave %dx%d\n", width, height,
-                     drawableWidth, drawableHeight);
+    WNDCLASSA wc;
+    std::memset(&wc, 0, sizeof(wc));
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = ToolWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kToolClass;
+    if (!RegisterClassA(&wc)) return Fail("cannot register the window class");
+
+    // Created hidden and never shown: the back buffer is drawn into and read back.
+    toolWindow = CreateWindowExA(0, kToolClass, "gl window", WS_POPUP, 0, 0, width, height, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+    if (toolWindow == nullptr) return Fail("cannot create the window");
+    toolDeviceContext = GetDC(toolWindow);
+    if (toolDeviceContext == nullptr) return Fail("no device context");
+
+    PIXELFORMATDESCRIPTOR request = viewer::PixelFormatRequest(16);
+    int format = ChoosePixelFormat(toolDeviceContext, &request);
+    if (format == 0 || !SetPixelFormat(toolDeviceContext, format, &request))
+        return Fail("no double-buffered RGBA pixel format with depth");
+    toolRenderContext = wglCreateContext(toolDeviceContext);
+    if (toolRenderContext == nullptr) return Fail("cannot create the GL context");
+    if (!wglMakeCurrent(toolDeviceContext, toolRenderContext))
+        return Fail("cannot make it current");
+
+    // A context starts with its viewport covering the whole drawable.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] != width || viewport[3] != height) {
+        std::fprintf(stderr, "GL window: asked for %dx%d pixels, the display gave %dx%d\n", width,
+                     height, viewport[2], viewport[3]);
         CloseToolGlWindow();
         return false;
     }
@@ -52,7 +73,7 @@ bool OpenToolGlWindow(int width, int height)
 
 void SwapToolGlWindow()
 {
-    if (toolWindow != nullptr) SDL_GL_SwapWindow(toolWindow);
+    if (toolDeviceContext != nullptr) SwapBuffers(toolDeviceContext);
 }
 
 std::vector<unsigned char> ReadToolGlBackBuffer(int width, int height)
@@ -71,14 +92,18 @@ std::vector<unsigned char> ReadToolGlBackBuffer(int width, int height)
 
 void CloseToolGlWindow()
 {
-    if (toolContext != nullptr) {
-        SDL_GL_MakeCurrent(toolWindow, nullptr);
-        SDL_GL_DeleteContext(toolContext);
-        toolContext = nullptr;
+    if (toolRenderContext != nullptr) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(toolRenderContext);
+        toolRenderContext = nullptr;
+    }
+    if (toolDeviceContext != nullptr) {
+        ReleaseDC(toolWindow, toolDeviceContext);
+        toolDeviceContext = nullptr;
     }
     if (toolWindow != nullptr) {
-        SDL_DestroyWindow(toolWindow);
+        DestroyWindow(toolWindow);
         toolWindow = nullptr;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    UnregisterClassA(kToolClass, GetModuleHandleA(nullptr));
 }

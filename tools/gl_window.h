@@ -1,6 +1,8 @@
-// A hidden SDL2 window with a current GL context, for the tools and benchmarks that draw the
-// scene outside the program: the same kind of visual as the viewer's window (double-buffered
-// RGB with a 16-bit depth buffer) on the X display.
+// A hidden window with a current GL context, for the tools, benchmarks and tests that draw the
+// scene outside the viewer: made through the program's own platform layer, with the pixel format
+// the viewer asks for, so that they draw on the viewer's visual (double-buffered RGBA with a
+// depth buffer) on the X display. Whoever links this links the layer too (`platform`, or in the
+// tests `platform_seam`).
 #pragma once
 
 #include <vector>
@@ -15,5 +17,5 @@ void SwapToolGlWindow();
 // Reads the back buffer as RGB bytes, top row first.
 std::vector<unsigned char> ReadToolGlBackBuffer(int width, int height);
 
-// Releases the context and the window.
+// Releases the context, the window and its class.
 void CloseToolGlWindow();

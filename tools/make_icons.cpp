@@ -15,7 +15,6 @@
 #include "scene/scene.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -102,15 +101,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // NOTE: SDL's video stays up until the process ends, as in the viewer. Closing it closes the
-    // X display, and Mesa then unloads its driver, whose never-freed state LeakSanitizer could no
-    // longer place in a library (the sanitizer suite runs this tool). SDL counts the
-    // initialisations, so the tool window's own shutdown leaves this one standing.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "make-icons: no X display: %s\n", SDL_GetError());
-        return 1;
-    }
+    // NOTE: SDL's video, which the platform layer brings up with the tool window, stays up until
+    // the process ends, as in the viewer. Closing it would close the X display, and Mesa would
+    // then unload its driver, whose never-freed state LeakSanitizer could no longer place in a
+    // library (the sanitizer suite runs this tool).
 
     // Default scene: the reflective torus with both orbiting lights.
     viewer::viewDistance = kDistance;

@@ -10,42 +10,15 @@
 // actually present before it is used, in 64-bit arithmetic. Pictures are limited to kBmpMaxSide
 // per side and kBmpMaxPixels in total. Reading the file itself is in bmp_reader_file.cpp.
 //
-// Every refusal says why (BmpLastError), in terms a person who made the file can act on.
+// Every refusal records why (RecordFailure, common/failure_reason.h), in terms a person who made
+// the file can act on.
 #include "image/bmp_reader.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "image/bmp_reader_error.h"
-
-namespace {
-
-// NOTE: one per thread, so that readers on different threads (the tests' writers, a fuzzer's
-// workers) never see each other's reasons.
-thread_local char lastError[256];
-
-}  // namespace
-
-bool RefuseBmp(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(lastError, sizeof lastError, format, arguments);
-    va_end(arguments);
-    return false;
-}
-
-void ClearBmpError()
-{
-    lastError[0] = '\0';
-}
-
-const char* BmpLastError()
-{
-    return lastError;
-}
+#include "common/failure_reason.h"
 
 namespace {
 
@@ -116,14 +89,14 @@ bool MakeChannel(uint32_t mask, unsigned bitCount, Channel& channel)
 bool MakeChannels(const uint32_t masks[3], unsigned bitCount, Channel channels[3])
 {
     if ((masks[0] & masks[1]) || (masks[0] & masks[2]) || (masks[1] & masks[2])) {
-        return RefuseBmp("colour masks 0x%X, 0x%X, 0x%X overlap", unsigned(masks[0]),
-                         unsigned(masks[1]), unsigned(masks[2]));
+        return RecordFailure("colour masks 0x%X, 0x%X, 0x%X overlap", unsigned(masks[0]),
+                             unsigned(masks[1]), unsigned(masks[2]));
     }
     static const char* const names[3] = {"red", "green", "blue"};
     for (int i = 0; i < 3; ++i) {
         if (!MakeChannel(masks[i], bitCount, channels[i])) {
-            return RefuseBmp("%s mask 0x%X is not one run of bits within %u-bit pixels", names[i],
-                             unsigned(masks[i]), bitCount);
+            return RecordFailure("%s mask 0x%X is not one run of bits within %u-bit pixels",
+                                 names[i], unsigned(masks[i]), bitCount);
         }
     }
     return true;
@@ -156,10 +129,10 @@ bool RefuseDepth(uint32_t compression, unsigned bitCount)
     const char* name = CompressionName(compression);
     if (compression > kCompressionBitfields) {
         if (name != nullptr)
-            return RefuseBmp("compression %u (%s) is not read", unsigned(compression), name);
-        return RefuseBmp("compression %u is not read", unsigned(compression));
+            return RecordFailure("compression %u (%s) is not read", unsigned(compression), name);
+        return RecordFailure("compression %u is not read", unsigned(compression));
     }
-    return RefuseBmp("%u bits per pixel with %s is not read", bitCount, name);
+    return RecordFailure("%u bits per pixel with %s is not read", bitCount, name);
 }
 
 // Scales a channel of any width to 0..255, rounding, so that a full 5-bit 31 becomes 255.
@@ -209,8 +182,8 @@ bool HasAllRows(const BmpLayout& layout)
     // NOTE: the last row may lack its padding; some writers leave it off and nothing is lost.
     uint64_t needed = RowStride(layout) * uint64_t(layout.height - 1) + rowBytes;
     if (layout.bitsSize < needed) {
-        return RefuseBmp("pixel data cut short: %llu of %llu bytes",
-                         (unsigned long long)layout.bitsSize, (unsigned long long)needed);
+        return RecordFailure("pixel data cut short: %llu of %llu bytes",
+                             (unsigned long long)layout.bitsSize, (unsigned long long)needed);
     }
     return true;
 }
@@ -223,23 +196,24 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
     uint32_t pixelOffset = 0;
     if (hasFileHeader) {
         if (size < kFileHeaderBytes) {
-            return RefuseBmp("file header cut short: %llu of 14 bytes", (unsigned long long)size);
+            return RecordFailure("file header cut short: %llu of 14 bytes",
+                                 (unsigned long long)size);
         }
         pixelOffset = ReadU32(data + 10);
         infoStart = kFileHeaderBytes;
     }
     if (size - infoStart < 4) {
-        return RefuseBmp(size == 0 ? "empty file" : "no information header");
+        return RecordFailure(size == 0 ? "empty file" : "no information header");
     }
     const unsigned char* header = data + infoStart;
     uint32_t headerBytes = ReadU32(header);
     if (headerBytes != kCoreHeaderBytes && headerBytes != kInfoHeaderBytes) {
-        return RefuseBmp("information header of %u bytes; only 40 and 12 are read",
-                         unsigned(headerBytes));
+        return RecordFailure("information header of %u bytes; only 40 and 12 are read",
+                             unsigned(headerBytes));
     }
     if (size - infoStart < headerBytes) {
-        return RefuseBmp("information header cut short: %llu of %u bytes",
-                         (unsigned long long)(size - infoStart), unsigned(headerBytes));
+        return RecordFailure("information header cut short: %llu of %u bytes",
+                             (unsigned long long)(size - infoStart), unsigned(headerBytes));
     }
 
     int64_t width;
@@ -263,7 +237,7 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
         layout.paletteEntryBytes = 4;
     }
     if (planes != 1) {
-        return RefuseBmp("%u colour planes; only 1 is read", planes);
+        return RecordFailure("%u colour planes; only 1 is read", planes);
     }
     if (!ValidDepth(layout.compression, layout.bitCount)) {
         return RefuseDepth(layout.compression, layout.bitCount);
@@ -273,17 +247,18 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
     if (layout.topDown) {
         if (layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4) {
             // RLE rows run bottom-up by definition
-            return RefuseBmp("top-down picture with RLE compression");
+            return RecordFailure("top-down picture with RLE compression");
         }
         height = -height;
     }
     if (width <= 0 || height <= 0) {
-        return RefuseBmp("%lld x %lld pixels: both sides must be positive", (long long)width,
-                         (long long)(layout.topDown ? -height : height));
+        return RecordFailure("%lld x %lld pixels: both sides must be positive", (long long)width,
+                             (long long)(layout.topDown ? -height : height));
     }
     if (width > kBmpMaxSide || height > kBmpMaxSide || width * height > kBmpMaxPixels) {
-        return RefuseBmp("%lld x %lld pixels: more than %d a side or %lld in all", (long long)width,
-                         (long long)height, int(kBmpMaxSide), (long long)kBmpMaxPixels);
+        return RecordFailure("%lld x %lld pixels: more than %d a side or %lld in all",
+                             (long long)width, (long long)height, int(kBmpMaxSide),
+                             (long long)kBmpMaxPixels);
     }
     layout.width = int32_t(width);
     layout.height = int32_t(height);
@@ -292,7 +267,7 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
     uint32_t masks[3];
     if (layout.compression == kCompressionBitfields) {
         if (size - tableStart < kBitfieldMaskBytes) {
-            return RefuseBmp("colour masks cut short");
+            return RecordFailure("colour masks cut short");
         }
         for (int i = 0; i < 3; ++i) {
             masks[i] = ReadU32(data + tableStart + 4 * i);
@@ -320,9 +295,9 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
     size_t pixelStart;
     if (hasFileHeader) {
         if (pixelOffset < tableStart || pixelOffset > size) {
-            return RefuseBmp("pixel data offset %u lies %s", unsigned(pixelOffset),
-                             pixelOffset > size ? "past the end of the file"
-                                                : "inside the headers");
+            return RecordFailure("pixel data offset %u lies %s", unsigned(pixelOffset),
+                                 pixelOffset > size ? "past the end of the file"
+                                                    : "inside the headers");
         }
         pixelStart = pixelOffset;
         // A short table (the pixels start before its declared end) keeps the entries present.
@@ -331,7 +306,7 @@ bool ParseHeaders(const unsigned char* data, size_t size, BmpLayout& layout)
         }
     } else {
         if (tableBytes > size - tableStart) {
-            return RefuseBmp("colour table cut short");
+            return RecordFailure("colour table cut short");
         }
         pixelStart = tableStart + size_t(tableBytes);
     }
@@ -381,14 +356,6 @@ void DecodeUncompressed(const BmpLayout& layout, unsigned char* out)
             }
             break;
         }
-        case 16:
-            for (size_t x = 0; x < width; ++x) {
-                uint32_t pixel = ReadU16(src + 2 * x);
-                for (int c = 0; c < 3; ++c) {
-                    dst[3 * x + c] = ChannelValue(pixel, layout.channels[c]);
-                }
-            }
-            break;
         case 24:
             for (size_t x = 0; x < width; ++x) {
                 dst[3 * x] = src[3 * x + 2];
@@ -396,14 +363,17 @@ void DecodeUncompressed(const BmpLayout& layout, unsigned char* out)
                 dst[3 * x + 2] = src[3 * x];
             }
             break;
-        case 32:
+        case 16:
+        case 32: {
+            bool wide = layout.bitCount == 32;
             for (size_t x = 0; x < width; ++x) {
-                uint32_t pixel = ReadU32(src + 4 * x);
+                uint32_t pixel = wide ? ReadU32(src + 4 * x) : ReadU16(src + 2 * x);
                 for (int c = 0; c < 3; ++c) {
                     dst[3 * x + c] = ChannelValue(pixel, layout.channels[c]);
                 }
             }
             break;
+        }
         }
     }
 }
@@ -430,7 +400,7 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out)
     int64_t y = 0;
     while (y < layout.height) {
         if (size - pos < 2) {
-            return RefuseBmp("RLE data end before the picture is complete");
+            return RecordFailure("RLE data end before the picture is complete");
         }
         unsigned count = in[pos];
         unsigned code = in[pos + 1];
@@ -447,7 +417,7 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out)
             return true;
         } else if (code == 2) {  // delta: move right and up
             if (size - pos < 2) {
-                return RefuseBmp("RLE data end inside a delta");
+                return RecordFailure("RLE data end inside a delta");
             }
             x += in[pos];
             y += in[pos + 1];
@@ -455,7 +425,7 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out)
         } else {  // absolute run of `code` pixels, padded to a 16-bit boundary
             size_t bytes = rle4 ? (code + 1) / 2 : code;
             if (size - pos < bytes) {
-                return RefuseBmp("RLE data end inside an absolute run");
+                return RecordFailure("RLE data end inside an absolute run");
             }
             for (unsigned i = 0; i < code; ++i) {
                 uint32_t index =
@@ -477,7 +447,7 @@ bool DecodeRle(const BmpLayout& layout, unsigned char* out)
 ImageRecord* DecodeBmp(const unsigned char* data, size_t size)
 {
     if (data == nullptr) {
-        RefuseBmp("no data");
+        RecordFailure("no data");
         return nullptr;
     }
     BmpLayout layout;
@@ -490,7 +460,7 @@ ImageRecord* DecodeBmp(const unsigned char* data, size_t size)
     if (image == nullptr || pixels == nullptr) {
         std::free(pixels);
         std::free(image);
-        RefuseBmp("out of memory for %d x %d pixels", int(layout.width), int(layout.height));
+        RecordFailure("out of memory for %d x %d pixels", int(layout.width), int(layout.height));
         return nullptr;
     }
     if (IsRle(layout)) {
@@ -505,6 +475,6 @@ ImageRecord* DecodeBmp(const unsigned char* data, size_t size)
     image->width = layout.width;
     image->height = layout.height;
     image->pixels = pixels;
-    ClearBmpError();
+    ClearFailure();
     return image;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/failure_reason.h"
+
 // A decoded picture. The record and its pixels come from the C allocator: release the pixels,
 // then the record, with free().
 struct ImageRecord {
@@ -16,6 +18,10 @@ struct ImageRecord {
 // Largest picture the reader accepts, in pixels per side and in total.
 constexpr int32_t kBmpMaxSide = 16384;
 constexpr int64_t kBmpMaxPixels = int64_t(1) << 26;  // 64 Mpixel, 192 MiB of RGB
+
+// Every function below that gives null records why (LastFailure() of common/failure_reason.h), as
+// one line without the file's name, e.g. "information header of 124 bytes; only 40 and 12 are
+// read"; one that succeeds clears the reason.
 
 // Reads a BMP file. Null when the file cannot be read, is not a regular file, or is not a picture
 // the reader accepts.
@@ -29,8 +35,3 @@ ImageRecord* DecodeBmp(const unsigned char* data, size_t size);
 // (opening a pipe would wait for a writer, and a device may never end). Null when refused or
 // when the file cannot be opened.
 FILE* OpenRegularFile(const char* fileName);
-
-// Why the last call of ReadBmpFile, DecodeBmp or OpenRegularFile on this thread gave null, as
-// one line without the file's name, e.g. "information header of 124 bytes; only 40 and 12 are
-// read". Empty after a call that succeeded.
-const char* BmpLastError();

@@ -6,15 +6,12 @@
 #include <cstring>
 
 #include "image/bmp_reader.h"
-#include "image/bmp_reader_error.h"
+
+#include "common/windows_lean.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,56 +26,63 @@ namespace {
 constexpr size_t kBmpMaxFileBytes = size_t(kBmpMaxPixels) * 4 + (size_t(16) << 20);
 
 #ifdef _WIN32
+const auto CloseDescriptor = _close;
+const auto StreamOf = _fdopen;
+#else
+const auto CloseDescriptor = close;
+const auto StreamOf = fdopen;
+#endif
 
-// The system's own words for an error code, on one line.
-bool RefuseWindowsError(DWORD code)
+// The stream of an open, regular file's descriptor; the descriptor is closed when that fails.
+FILE* OpenStream(int descriptor)
 {
-    char text[200] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                          text[length - 1] == ' ' || text[length - 1] == '.')) {
-        text[--length] = '\0';
+    FILE* file = StreamOf(descriptor, "rb");
+    if (file == nullptr) {
+        RecordFailure("%s", std::strerror(errno));
+        CloseDescriptor(descriptor);
     }
-    if (length == 0) return RefuseBmp("error %lu", (unsigned long)code);
-    return RefuseBmp("%s", text);
+    return file;
 }
 
-FILE* OpenRegular(const char* fileName)
+#ifdef _WIN32
+
+// Opens the file for reading, or records why not, as the open file's descriptor (-1 on refusal).
+int OpenRegular(const char* fileName)
 {
     // A directory is told apart first: CreateFileA refuses it only as "access denied".
     DWORD attributes = GetFileAttributesA(fileName);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        RefuseBmp("not a regular file (a directory)");
-        return nullptr;
+        RecordFailure("not a regular file (a directory)");
+        return -1;
     }
     HANDLE handle = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        RefuseWindowsError(GetLastError());
-        return nullptr;
+        DWORD code = GetLastError();
+        char text[200];
+        SystemErrorText(code, text, sizeof text);
+        if (text[0] == '\0') {
+            RecordFailure("error %lu", (unsigned long)code);
+        } else {
+            RecordFailure("%s", text);
+        }
+        return -1;
     }
     // Pipes and character devices (a console, a serial port) have no end to read to.
     DWORD type = GetFileType(handle);
     if (type != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        RefuseBmp("not a regular file (%s)", type == FILE_TYPE_PIPE   ? "a pipe"
-                                             : type == FILE_TYPE_CHAR ? "a character device"
-                                                                      : "of unknown type");
-        return nullptr;
+        RecordFailure("not a regular file (%s)", type == FILE_TYPE_PIPE   ? "a pipe"
+                                                 : type == FILE_TYPE_CHAR ? "a character device"
+                                                                          : "of unknown type");
+        return -1;
     }
     int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (descriptor == -1) {
         CloseHandle(handle);
-        RefuseBmp("%s", std::strerror(errno));
-        return nullptr;
+        RecordFailure("%s", std::strerror(errno));
     }
-    FILE* file = _fdopen(descriptor, "rb");
-    if (file == nullptr) {
-        RefuseBmp("%s", std::strerror(errno));
-        _close(descriptor);
-    }
-    return file;
+    return descriptor;
 }
 
 #else
@@ -97,42 +101,39 @@ const char* KindOf(mode_t mode)
 bool AcceptRegular(const struct stat& status)
 {
     if (S_ISREG(status.st_mode)) return true;
-    return RefuseBmp("not a regular file (%s)", KindOf(status.st_mode));
+    return RecordFailure("not a regular file (%s)", KindOf(status.st_mode));
 }
 
-FILE* OpenRegular(const char* fileName)
+// Opens the file for reading, or records why not, as the open file's descriptor (-1 on refusal).
+int OpenRegular(const char* fileName)
 {
-    // Looked at before opening, so that a device is never opened at all (opening some has
-    // effects of its own); looked at again on the open file, which may have been replaced in
-    // between. O_NONBLOCK keeps that open from waiting for a writer if it is a pipe by then.
+    // Looked at before opening, so that what is not a regular file by then is never opened
+    // (opening some devices has effects of its own); looked at again on the open file, which
+    // may have been replaced in between (and then it is opened, but not read). O_NONBLOCK keeps
+    // that open from waiting for a writer if it is a pipe by then.
     struct stat status;
     if (stat(fileName, &status) != 0) {
-        RefuseBmp("%s", std::strerror(errno));
-        return nullptr;
+        RecordFailure("%s", std::strerror(errno));
+        return -1;
     }
-    if (!AcceptRegular(status)) return nullptr;
+    if (!AcceptRegular(status)) return -1;
     int descriptor = open(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
-        RefuseBmp("%s", std::strerror(errno));
-        return nullptr;
+        RecordFailure("%s", std::strerror(errno));
+        return -1;
     }
     if (fstat(descriptor, &status) != 0) {
-        RefuseBmp("%s", std::strerror(errno));
+        RecordFailure("%s", std::strerror(errno));
         close(descriptor);
-        return nullptr;
+        return -1;
     }
     if (!AcceptRegular(status)) {
         close(descriptor);
-        return nullptr;
+        return -1;
     }
     // A regular file never blocks; the flag goes so that the stream reads as any other.
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    FILE* file = fdopen(descriptor, "rb");
-    if (file == nullptr) {
-        RefuseBmp("%s", std::strerror(errno));
-        close(descriptor);
-    }
-    return file;
+    return descriptor;
 }
 
 #endif
@@ -142,11 +143,13 @@ FILE* OpenRegular(const char* fileName)
 FILE* OpenRegularFile(const char* fileName)
 {
     if (fileName == nullptr) {
-        RefuseBmp("no file name");
+        RecordFailure("no file name");
         return nullptr;
     }
-    FILE* file = OpenRegular(fileName);
-    if (file != nullptr) ClearBmpError();
+    int descriptor = OpenRegular(fileName);
+    if (descriptor == -1) return nullptr;
+    FILE* file = OpenStream(descriptor);
+    if (file != nullptr) ClearFailure();
     return file;
 }
 
@@ -165,7 +168,7 @@ ImageRecord* ReadBmpFile(const char* fileName)
     for (;;) {
         if (length == capacity) {
             if (capacity > kBmpMaxFileBytes) {
-                ok = RefuseBmp("longer than %llu bytes", (unsigned long long)kBmpMaxFileBytes);
+                ok = RecordFailure("longer than %llu bytes", (unsigned long long)kBmpMaxFileBytes);
                 break;
             }
             size_t grown = capacity == 0 ? size_t(1) << 16 : capacity * 2;
@@ -174,7 +177,7 @@ ImageRecord* ReadBmpFile(const char* fileName)
             }
             unsigned char* larger = static_cast<unsigned char*>(std::realloc(buffer, grown));
             if (larger == nullptr) {
-                ok = RefuseBmp("out of memory for %llu bytes", (unsigned long long)grown);
+                ok = RecordFailure("out of memory for %llu bytes", (unsigned long long)grown);
                 break;
             }
             buffer = larger;
@@ -184,7 +187,7 @@ ImageRecord* ReadBmpFile(const char* fileName)
         length += got;
         if (got == 0) {
             if (std::ferror(file)) {
-                ok = RefuseBmp("read error: %s", std::strerror(errno));
+                ok = RecordFailure("read error: %s", std::strerror(errno));
             }
             break;
         }

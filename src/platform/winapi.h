@@ -1,17 +1,14 @@
 // The part of the Win32 user interface, GDI and WGL that the viewer calls.
 //
-// On Windows this is the real API. Everywhere else the same names, types and constants are
-// provided by our own layer over SDL2 (the winapi_*.cpp files beside this header), written from the
-// documented behaviour of each call. The rest of the program includes only this header for
-// anything platform-specific.
+// On Windows this is the real API (and win32_swap_interval.cpp). Everywhere else the same names,
+// types and constants are provided by our own layer over SDL2 (the winapi_*.cpp files in this
+// folder), written from the documented behaviour of each call. The rest of the program includes
+// only this header for anything platform-specific.
 #pragma once
 
 #ifdef _WIN32
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "common/windows_lean.h"
 
 #else
 
@@ -390,10 +387,9 @@ HGLRC wglCreateContext(HDC deviceContext);
 BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext);
 BOOL wglDeleteContext(HGLRC renderContext);
 
-// Not part of Win32, where GetLastError and FormatMessageA serve: why the last call of this
-// layer that failed did so, as one line of text (SDL's own words where SDL refused). Meaningful
-// only straight after the failed call.
-const char* LastPlatformError();
+// Not part of Win32, where GetLastError and FormatMessageA serve: every call of this layer that
+// fails records why in LastFailure() (common/failure_reason.h), as one line of text (SDL's own
+// words where SDL refused).
 
 #endif
 

@@ -1,21 +1,8 @@
-// The reason behind the layer's last failed call (LastPlatformError), where Win32 would keep an
-// error code for GetLastError.
-#include <cstdarg>
-#include <cstdio>
-
+// The reason behind the layer's failed calls, where Win32 would keep an error code for
+// GetLastError: each failing call records one line with RecordFailure (common/failure_reason.h).
 #include "platform/winapi_internal.h"
 
-static char lastFailure[512];
-
 namespace winapi_detail {
-
-void RecordFailure(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(lastFailure, sizeof lastFailure, format, arguments);
-    va_end(arguments);
-}
 
 void RecordSdlFailure(const char* what)
 {
@@ -25,8 +12,3 @@ void RecordSdlFailure(const char* what)
 }
 
 }  // namespace winapi_detail
-
-const char* LastPlatformError()
-{
-    return lastFailure;
-}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/failure_reason.h"
 #include "platform/winapi.h"
 #ifdef PLATFORM_TEST_SEAM
 #include "platform/platform_seam.h"
@@ -88,8 +89,9 @@ int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define PLATFORM_SEAM_ANSWER(owner, text, caption, type) 0
 #endif
 
-// Failure reasons for LastPlatformError: each failing call of the layer records one line.
-void RecordFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Failure reasons: each failing call of the layer records one line with RecordFailure, which is
+// the program's one record of a failure's reason (common/failure_reason.h).
+using ::RecordFailure;
 // Records "<what>: <SDL's last error>", for a call that failed inside SDL.
 void RecordSdlFailure(const char* what);
 

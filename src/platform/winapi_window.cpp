@@ -229,12 +229,10 @@ using namespace winapi_detail;
 WORD RegisterClassA(const WNDCLASSA* wc)
 {
     if (PLATFORM_SEAM_FAILS(OP_REGISTER_CLASS, "RegisterClassA")) return 0;
-    if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr) {
+    // Class names given as atoms (MAKEINTRESOURCE values) are not supported.
+    if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr ||
+        IsAtom(wc->lpszClassName)) {
         RecordFailure("the class record lacks a procedure or a name");
-        return 0;
-    }
-    if (IsAtom(wc->lpszClassName)) {
-        RecordFailure("class names given as atoms are not supported");
         return 0;
     }
     if (FindClass(wc->lpszClassName) != nullptr) {
@@ -281,14 +279,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int width, int height, HWND parent, HMENU menu, HINSTANCE, LPVOID)
 {
     if (PLATFORM_SEAM_FAILS(OP_CREATE_WINDOW, "CreateWindowExA")) return nullptr;
-    WindowClass* windowClass = FindClass(className);
-    if (windowClass == nullptr) {
-        RecordFailure("no class of that name is registered");
-        return nullptr;
-    }
     // Only top-level windows: SDL has no child windows.
-    if ((style & WS_CHILD) || parent != nullptr) {
-        RecordFailure("only top-level windows are supported");
+    WindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr || (style & WS_CHILD) || parent != nullptr) {
+        RecordFailure("no class of that name is registered, or not a top-level window");
         return nullptr;
     }
     if (!EnsureVideo()) return nullptr;  // it has said why
@@ -355,11 +349,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     int w = 0, h = 0;
     ClientSize(window, &w, &h);
     SendSize(window, SIZE_RESTORED, w, h, false);
-    if (LookUpWindow(window) == nullptr) {
-        RecordFailure("the window procedure destroyed the window while it was created");
-        return nullptr;
-    }
-    AskAboutScreenSaver(window);
+    if (LookUpWindow(window) != nullptr) AskAboutScreenSaver(window);
     if (LookUpWindow(window) == nullptr) {
         RecordFailure("the window procedure destroyed the window while it was created");
         return nullptr;
@@ -372,12 +362,8 @@ BOOL DestroyWindow(HWND handle)
 {
     if (PLATFORM_SEAM_FAILS(OP_DESTROY_WINDOW, "DestroyWindow")) return FALSE;
     PlatformWindow* window = LookUpWindow(handle);
-    if (window == nullptr) {
-        RecordFailure("not a window of this program");
-        return FALSE;
-    }
-    if (window->destroying) {
-        RecordFailure("the window is already being destroyed");
+    if (window == nullptr || window->destroying) {
+        RecordFailure("not a window of this program, or one already being destroyed");
         return FALSE;
     }
     window->destroying = true;

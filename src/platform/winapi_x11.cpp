@@ -39,8 +39,10 @@ void MarkGone(unsigned long x11Window)
     if (window != nullptr) window->x11Gone = true;
 }
 
-// Errors that say a window or drawable does not exist. GLX reports its own kinds (bad context
-// state, bad drawable, bad window); all of them concern the drawable here.
+// Errors that say a window or drawable does not exist. GLX has 14 error codes of its own, from a
+// bad context to a bad window; not all of them are about a drawable, but any of them that names
+// one of our windows is taken the same way: the layer makes no GLX request that fails on a window
+// that still exists.
 bool SaysItDoesNotExist(const XErrorEvent& error)
 {
     if (error.error_code == BadWindow || error.error_code == BadDrawable) return true;

@@ -16,11 +16,10 @@ GLfloat* MakeVec4(GLfloat x, GLfloat y, GLfloat z, GLfloat w);  // (x, y, z, w)
 GLfloat* ScaleRgb(GLfloat s, const GLfloat* rgb);               // (s*r, s*g, s*b, 1)
 
 // Texture set: "BG.bmp" and "Reflect.bmp" from the working directory, three filtered copies each.
+// A picture that fails to load records why in LastFailure() (common/failure_reason.h), as
+// "BG.bmp: <the reader's reason>"; one that loads leaves the reason empty.
 ImageRecord* LoadImageFile(const char* fileName);
 bool LoadTextureSet();
-// Why the last picture failed to load, as "BG.bmp: <the reader's reason>"; empty after a picture
-// that loaded.
-const char* LastImageFailure();
 
 // Render setup and projection.
 void ResizeViewport(int width, int height);

@@ -10,17 +10,11 @@
 
 namespace viewer {
 
-// Why the last picture could not be loaded: its name and the reader's reason.
-static char imageFailure[320];
-
-const char* LastImageFailure()
-{
-    return imageFailure;
-}
-
+// A picture that could not be loaded: the reader's reason, with the picture's name in front
+// ("BG.bmp: <the reader's reason>"), becomes the recorded reason.
 static ImageRecord* NoteImageFailure(const char* fileName)
 {
-    std::snprintf(imageFailure, sizeof imageFailure, "%s: %s", fileName, BmpLastError());
+    RecordFailure("%s: %s", fileName, LastFailure());
     return nullptr;
 }
 
@@ -28,17 +22,17 @@ ImageRecord* LoadImageFile(const char* fileName)
 {
     if (fileName == nullptr) return nullptr;
 
-    // A missing file is an expected outcome (the caller reports the failed set), so only its
-    // existence is tested here. NOTE: a file that merely exists is not enough: a named pipe
-    // under the picture's name would make a plain fopen wait for a writer forever, so only a
-    // regular file counts, and the test never waits.
+    // A missing file is an expected outcome (the caller reports the failed set), so the file is
+    // only looked at first, and nothing is reported here. NOTE: only a regular file counts, and
+    // the look never waits: a named pipe under the picture's name would make a plain fopen wait
+    // for a writer forever.
     FILE* file = OpenRegularFile(fileName);
     if (file == nullptr) return NoteImageFailure(fileName);
     std::fclose(file);
 
+    // Reading clears the reason when the picture loads.
     ImageRecord* image = ReadBmpFile(fileName);
     if (image == nullptr) return NoteImageFailure(fileName);
-    imageFailure[0] = '\0';
     return image;
 }
 

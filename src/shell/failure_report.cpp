@@ -2,6 +2,7 @@
 // debugger output, since a GUI program there usually has no standard error.
 #include "shell/failure_report.h"
 
+#include "common/failure_reason.h"
 #include "platform/winapi.h"
 
 #include <cstdarg>
@@ -43,33 +44,36 @@ void ReportFailureCause(const char* format, ...)
 
 #ifdef _WIN32
 
-void ReportPlatformFailure(const char* operation)
+// Win32 calls that fail without setting the last-error code: what GetLastError holds after one
+// of them was left by some earlier call, and says nothing about this failure.
+static bool LeavesErrorCodeAlone(const char* operation)
 {
-    DWORD code = GetLastError();
-    if (code == 0) {
-        ReportFailureCause("%s failed (the system gave no reason)", operation);
-        return;
+    static const char* const kOperations[] = {"GetDC", "ReleaseDC", "ChoosePixelFormat"};
+    for (const char* name : kOperations) {
+        if (std::strcmp(operation, name) == 0) return true;
     }
-    char reason[300] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reason, sizeof reason, nullptr);
-    while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n' ||
-                          reason[length - 1] == ' ')) {
-        reason[--length] = '\0';
-    }
-    ReportFailureCause("%s failed: %s (error %lu)", operation, length > 0 ? reason : "no text",
-                       (unsigned long)code);
-}
-
-#else
-
-void ReportPlatformFailure(const char* operation)
-{
-    const char* reason = LastPlatformError();
-    if (reason == nullptr || *reason == '\0') reason = "no reason given";
-    ReportFailureCause("%s failed: %s", operation, reason);
+    return false;
 }
 
 #endif
+
+void ReportPlatformFailure(const char* operation)
+{
+#ifdef _WIN32
+    // The system keeps the reason of a failed call as an error code: it becomes the recorded
+    // reason, in the system's words.
+    DWORD code = GetLastError();
+    if (code == 0 || LeavesErrorCodeAlone(operation)) {
+        ReportFailureCause("%s failed (the system gave no reason)", operation);
+        return;
+    }
+    char text[300];
+    SystemErrorText(code, text, sizeof text);
+    RecordFailure("%s (error %lu)", text[0] != '\0' ? text : "no text", (unsigned long)code);
+#endif
+    const char* reason = LastFailure();
+    if (*reason == '\0') reason = "no reason given";
+    ReportFailureCause("%s failed: %s", operation, reason);
+}
 
 }  // namespace viewer

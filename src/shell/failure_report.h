@@ -3,17 +3,16 @@
 // output as well), so that a terminal or a log shows why the program ended.
 #pragma once
 
+#include "common/failure_reason.h"
+
 namespace viewer {
 
 // Writes "torus-viewer: " and the text (printf-style) as one line.
-void ReportFailureCause(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+void ReportFailureCause(const char* format, ...) PRINTF_FORMAT(1, 2);
 
-// For a platform call that failed: "torus-viewer: <operation> failed: <the platform's reason>".
-// Call it straight after the failed call: later platform calls may replace the reason.
+// For a platform call that failed: "torus-viewer: <operation> failed: <the platform's reason>",
+// the reason being the one recorded (LastFailure), or on Windows the system's error code in its
+// own words. Call it straight after the failed call: later calls may replace the reason.
 void ReportPlatformFailure(const char* operation);
 
 }  // namespace viewer

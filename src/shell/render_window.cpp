@@ -18,14 +18,7 @@ static bool pixelFormatBuilt = false;
 
 static void BuildPixelFormatRequest(int colourBits)
 {
-    std::memset(&pixelFormatRequest, 0, sizeof(pixelFormatRequest));
-    pixelFormatRequest.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-    pixelFormatRequest.nVersion = 1;
-    pixelFormatRequest.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pixelFormatRequest.iPixelType = PFD_TYPE_RGBA;
-    pixelFormatRequest.cColorBits = static_cast<BYTE>(colourBits);
-    pixelFormatRequest.cDepthBits = 16;
-    pixelFormatRequest.iLayerType = PFD_MAIN_PLANE;
+    pixelFormatRequest = PixelFormatRequest(colourBits);
     pixelFormatBuilt = true;
 }
 
@@ -140,9 +133,10 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
     // The requested client size, not the adjusted window rectangle.
     ResizeViewport(width, height);
 
+    ClearFailure();
     if (!InitRenderState()) {
         // The texture set is what fails: the picture named, and why the reader refused it.
-        const char* cause = LastImageFailure();
+        const char* cause = LastFailure();
         ReportFailureCause("%s", *cause != '\0' ? cause : "the scene could not be prepared");
         return FailOpening("Initialization Failed.", nullptr);
     }

@@ -18,6 +18,22 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits,
 // Restores the desktop mode and releases context, device context, window and class.
 void CloseRenderWindow();
 
+// The pixel format the viewer asks for: double-buffered RGBA of the given colour depth with a
+// 16-bit depth buffer. The tools and the tests that draw the scene outside the viewer ask for it
+// too, so that they get the viewer's visual.
+inline PIXELFORMATDESCRIPTOR PixelFormatRequest(int colourBits)
+{
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = static_cast<BYTE>(colourBits);
+    request.cDepthBits = 16;
+    request.iLayerType = PFD_MAIN_PLANE;
+    return request;
+}
+
 LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wordParam, LPARAM longParam);
 
 }  // namespace viewer

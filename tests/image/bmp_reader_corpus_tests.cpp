@@ -87,6 +87,12 @@ struct CorpusMatch {
     int tolerance;          // per channel, for channels scaled from other widths
 };
 
+// How GoogleTest shows a case (in place of a dump of its bytes): the file's name.
+void PrintTo(const CorpusMatch& match, std::ostream* out)
+{
+    *out << match.file;
+}
+
 // The suite's page names the picture each file should look like. RLE files whose skipped pixels
 // are "undefined" are compared with the variant that leaves them black, as this reader does.
 const CorpusMatch kMatches[] = {

@@ -27,11 +27,11 @@ void ExpectOutcome(const BmpCase& c)
     ImagePtr image(DecodeBmp(c.file.data(), c.file.size()));
     if (c.refused) {
         EXPECT_EQ(image, nullptr) << "decoded a file that must be refused";
-        EXPECT_STRNE(BmpLastError(), "") << "refused without a reason";
+        EXPECT_STRNE(LastFailure(), "") << "refused without a reason";
         return;
     }
-    ASSERT_NE(image, nullptr) << "refused a file that must be decoded: " << BmpLastError();
-    EXPECT_STREQ(BmpLastError(), "") << "a reason left from an earlier refusal";
+    ASSERT_NE(image, nullptr) << "refused a file that must be decoded: " << LastFailure();
+    EXPECT_STREQ(LastFailure(), "") << "a reason left from an earlier refusal";
     EXPECT_EQ(image->width, c.width);
     EXPECT_EQ(image->height, c.height);
     EXPECT_TRUE(PixelsMatch(*image, c.expected));
@@ -41,6 +41,17 @@ std::string CaseName(const ::testing::TestParamInfo<BmpCase>& info)
 {
     return info.param.name;
 }
+
+}  // namespace
+
+// How GoogleTest shows a case (in place of a dump of its bytes): its name. Beside BmpCase, in
+// the global namespace, where GoogleTest looks for it.
+void PrintTo(const BmpCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+namespace {
 
 class BmpFormat : public ::testing::TestWithParam<BmpCase> {};
 TEST_P(BmpFormat, DecodesEveryPixel)
@@ -123,7 +134,7 @@ TEST(BmpDecode, RefusalsSayWhatIsWrong)
         const BmpCase& c = HostileCase(row.fixture);
         ImagePtr image(DecodeBmp(c.file.data(), c.file.size()));
         EXPECT_EQ(image, nullptr) << row.fixture;
-        EXPECT_STREQ(BmpLastError(), row.reason) << row.fixture;
+        EXPECT_STREQ(LastFailure(), row.reason) << row.fixture;
     }
 }
 
@@ -190,14 +201,14 @@ TEST_F(BmpFile, RefusesWhatCannotBeReadAndSaysWhy)
         const char* name = row.path.empty() ? nullptr : row.path.c_str();
         EXPECT_EQ(ReadBmpFile(name), nullptr);
         if (row.reason != nullptr) {
-            EXPECT_STREQ(BmpLastError(), row.reason);
+            EXPECT_STREQ(LastFailure(), row.reason);
         } else {
-            EXPECT_STRNE(BmpLastError(), "");
+            EXPECT_STRNE(LastFailure(), "");
         }
     }
 #ifndef _WIN32
     ReadBmpFile(Path("missing.bmp").c_str());
-    EXPECT_STREQ(BmpLastError(), std::strerror(ENOENT));
+    EXPECT_STREQ(LastFailure(), std::strerror(ENOENT));
 #endif
 }
 
@@ -208,11 +219,11 @@ TEST_F(BmpFile, OpensOnlyRegularFiles)
     ReadBmpFile(nullptr);
     FILE* file = OpenRegularFile(Write("present.bmp", FormatCases().front().file).c_str());
     ASSERT_NE(file, nullptr);
-    EXPECT_STREQ(BmpLastError(), "");
+    EXPECT_STREQ(LastFailure(), "");
     EXPECT_EQ(std::fgetc(file), 'B');
     std::fclose(file);
     EXPECT_EQ(OpenRegularFile(::testing::TempDir().c_str()), nullptr);
-    EXPECT_STREQ(BmpLastError(), "not a regular file (a directory)");
+    EXPECT_STREQ(LastFailure(), "not a regular file (a directory)");
     EXPECT_EQ(OpenRegularFile(nullptr), nullptr);
 }
 
@@ -271,9 +282,9 @@ TEST_F(BmpFile, RefusesAtOnceWhatIsNotARegularFile)
         EXPECT_TRUE(ReturnsAtOnce(
             [&] {
                 opened = OpenRegularFile(row.path.c_str());
-                openReason = BmpLastError();
+                openReason = LastFailure();
                 image = ReadBmpFile(row.path.c_str());
-                readReason = BmpLastError();
+                readReason = LastFailure();
             },
             pipe));
         EXPECT_EQ(opened, nullptr);
@@ -291,7 +302,7 @@ TEST_F(BmpFile, FileLongerThanAnyPictureIsRefused)
     const std::string path = Write("long.bmp", FormatCases().front().file);
     ASSERT_EQ(truncate(path.c_str(), off_t(kBmpMaxPixels) * 4 + (off_t(16) << 20) + 1), 0);
     EXPECT_EQ(ReadBmpFile(path.c_str()), nullptr);
-    EXPECT_STREQ(BmpLastError(), "longer than 285212672 bytes");
+    EXPECT_STREQ(LastFailure(), "longer than 285212672 bytes");
 }
 #endif
 

@@ -3,24 +3,19 @@
 
 #include <GL/gl.h>
 
+#include "shell/render_window.h"
 #include "winapi_test_support.h"
 
 namespace {
 
 PIXELFORMATDESCRIPTOR ViewerRequest()
 {
-    PIXELFORMATDESCRIPTOR pfd = {};
-    pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 16;
-    pfd.cDepthBits = 16;
-    pfd.iLayerType = PFD_MAIN_PLANE;
-    return pfd;
+    return viewer::PixelFormatRequest(16);
 }
 
-// The resources the viewer holds while its window is open, acquired in its order.
+// The resources the viewer holds while its window is open, acquired in its order. Not the tools'
+// GL window (tools/gl_window.h), which the scene tests use: these tests need each handle, and a
+// window of the test support, whose procedure records the messages it gets.
 struct OpenWindow {
     HWND window = nullptr;
     HDC dc = nullptr;
@@ -38,6 +33,16 @@ OpenWindow OpenWithContext(const char* title)
     if (format == 0 || !SetPixelFormat(open.dc, format, &pfd)) return open;
     open.rc = wglCreateContext(open.dc);
     return open;
+}
+
+// OpenWithContext, then the context made current and the window shown, as the viewer's opening
+// goes on. False when there is no context or it cannot be made current.
+bool OpenCurrentAndShown(const char* title, OpenWindow& open)
+{
+    open = OpenWithContext(title);
+    if (open.rc == nullptr || !wglMakeCurrent(open.dc, open.rc)) return false;
+    ShowWindow(open.window, SW_SHOW);
+    return true;
 }
 
 void Close(OpenWindow& open)
@@ -64,10 +69,7 @@ protected:
 
 TEST_F(GlContextTest, ContextIsDoubleBufferedRgbaWithDepthAndSwaps)
 {
-    open = OpenWithContext("gl");
-    ASSERT_NE(open.rc, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(open.dc, open.rc));
-    ShowWindow(open.window, SW_SHOW);
+    ASSERT_TRUE(OpenCurrentAndShown("gl", open));
     PumpPending();
 
     GLint depthBits = 0, red = 0, green = 0, blue = 0;
@@ -164,10 +166,7 @@ TEST_F(GlContextTest, OpenCloseCyclesLeaveNothingBehind)
 {
     const char* title = "cycle window";
     for (int cycle = 0; cycle < 20; ++cycle) {
-        open = OpenWithContext(title);
-        ASSERT_NE(open.rc, nullptr) << "cycle " << cycle;
-        ASSERT_TRUE(wglMakeCurrent(open.dc, open.rc));
-        ShowWindow(open.window, SW_SHOW);
+        ASSERT_TRUE(OpenCurrentAndShown(title, open)) << "cycle " << cycle;
         glClear(GL_COLOR_BUFFER_BIT);
         SwapBuffers(open.dc);
         PumpQueued();
@@ -191,10 +190,7 @@ TEST_F(GlContextTest, OpenCloseCyclesLeaveNothingBehind)
 // the release of everything afterwards, end no process with an X error about the dead window.
 TEST_F(GlContextTest, WindowDestroyedByAnotherClientClosesOnceAndReleasesCleanly)
 {
-    open = OpenWithContext("destroyed from outside");
-    ASSERT_NE(open.rc, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(open.dc, open.rc));
-    ShowWindow(open.window, SW_SHOW);
+    ASSERT_TRUE(OpenCurrentAndShown("destroyed from outside", open));
     PumpPending();
     const unsigned long xWindow = XWindowOf(open.window);
     ASSERT_NE(xWindow, 0u);
@@ -223,10 +219,8 @@ TEST_F(GlContextTest, WindowDestroyedByAnotherClientClosesOnceAndReleasesCleanly
     EXPECT_EQ(SeamLiveContexts(), 0);
 
     // A window opened afterwards is not taken for gone.
-    OpenWindow other = OpenWithContext("alive");
-    ASSERT_NE(other.rc, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(other.dc, other.rc));
-    ShowWindow(other.window, SW_SHOW);
+    OpenWindow other;
+    ASSERT_TRUE(OpenCurrentAndShown("alive", other));
     EXPECT_TRUE(SwapBuffers(other.dc));
     PumpPending();
     EXPECT_EQ(CountReceived(WM_CLOSE, other.window), 0);

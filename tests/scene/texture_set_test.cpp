@@ -129,7 +129,7 @@ TEST_F(TextureGlTest, AMissingPictureFailsBeforeAnyNameIsGenerated)
         const GLuint before = NextTextureName();
 
         EXPECT_FALSE(viewer::LoadTextureSet());
-        EXPECT_STREQ(viewer::LastImageFailure(), c.failure);
+        EXPECT_STREQ(LastFailure(), c.failure);
 
         for (GLuint name : viewer::textures) EXPECT_EQ(name, 0u);
         EXPECT_EQ(NextTextureName(), before + 1) << "texture names were generated";
@@ -147,7 +147,7 @@ TEST_F(TextureGlTest, AFileThatIsNoPictureFails)
     std::fputs("not a picture", file);
     std::fclose(file);
     EXPECT_FALSE(viewer::LoadTextureSet());
-    EXPECT_STREQ(viewer::LastImageFailure(),
+    EXPECT_STREQ(LastFailure(),
                  "Reflect.bmp: information header of 544501614 bytes; only 40 and 12 are read");
     for (GLuint name : viewer::textures) EXPECT_EQ(name, 0u);
 }
@@ -192,7 +192,7 @@ TEST_F(TextureGlTest, APictureThatIsNotARegularFileFailsAtOnce)
         loaded = true;
         writer.join();
         EXPECT_FALSE(readerWaited) << "the load waited for a writer on the pipe";
-        EXPECT_STREQ(viewer::LastImageFailure(), c.failure);
+        EXPECT_STREQ(LastFailure(), c.failure);
         for (GLuint name : viewer::textures) EXPECT_EQ(name, 0u);
     }
     std::remove("Reflect.bmp");
