@@ -4,13 +4,19 @@ screenshots turned into raw RGB to measure.
 
 tests/e2e/e2e.py drives the Linux executable and tests/windows/smoke.py the Windows one under
 Wine; each subclasses Session with how it starts the viewer and how it answers its boxes and
-presses keys. Needs Xvfb, xwininfo, xdotool and ImageMagick (import, convert) on PATH.
+presses keys. Needs Xvfb, xwininfo, xdotool and ImageMagick (import, convert) on PATH; the
+display with several modes needs Xorg's dummy driver and xrandr.
 """
 import os
 import re
 import shutil
 import subprocess
 import time
+
+
+# The X server itself (Debian's path) and the configuration of the display with several modes.
+XORG = "/usr/lib/xorg/Xorg"
+XORG_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xorg-dummy.conf")
 
 
 class Failure(Exception):
@@ -24,9 +30,12 @@ class Session:
     timeout is how long, in seconds, to wait for any one thing to appear; poll is the pause
     between two looks. env adds variables to the environment the X tools and the viewer get;
     xvfb_args are more arguments for the server (e.g. "-extension", "GLX" to go without GLX).
+    server "xorg" starts Xorg with the dummy video driver instead (tests/xorg-dummy.conf): a
+    display with several modes, desktop at 1280x1024 (screen is then not used).
     """
 
-    def __init__(self, name, shots, screen, timeout, poll, env=None, xvfb_args=()):
+    def __init__(self, name, shots, screen, timeout, poll, env=None, xvfb_args=(),
+                 server="xvfb"):
         self.name = name
         self.timeout = timeout
         self.poll = poll
@@ -36,8 +45,17 @@ class Session:
         shutil.rmtree(self.shots, ignore_errors=True)
         os.makedirs(self.shots)
         print(f"[{name}] screenshots in {self.shots}", flush=True)
-        # Xvfb picks a free display number itself and writes it to the pipe once it listens:
-        # no guessing of numbers, no race with other servers on the machine.
+        if server == "xorg":
+            number = self.start_xorg()
+        else:
+            number = self.start_xvfb(screen, xvfb_args)
+        self.env = dict(os.environ, DISPLAY=f":{number}", LIBGL_ALWAYS_SOFTWARE="1",
+                        **(env or {}))
+        self.viewer = None
+
+    def start_xvfb(self, screen, xvfb_args):
+        # The server picks a free display number itself and writes it to the pipe once it
+        # listens: no guessing of numbers, no race with other servers on the machine.
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-noreset",
@@ -47,9 +65,46 @@ class Session:
             number = pipe.readline().strip()
         if not number:
             raise Failure("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=f":{number}", LIBGL_ALWAYS_SOFTWARE="1",
-                        **(env or {}))
-        self.viewer = None
+        return number
+
+    def start_xorg(self):
+        """Xorg with the dummy driver; fails with the server's own words when it cannot start.
+        The server binary is called directly: Debian's /usr/bin/Xorg hands over to the
+        set-user-id wrapper (xserver-xorg-legacy) when that is installed, and the wrapper
+        refuses users who are not on a console."""
+        binary = XORG if os.access(XORG, os.X_OK) else shutil.which("Xorg")
+        if binary is None:
+            raise Failure("Xorg is not installed (scripts/install-deps test installs "
+                          "xserver-xorg-core and xserver-xorg-video-dummy)")
+        log = os.path.join(self.shots, "xorg.log")
+        read_fd, write_fd = os.pipe()
+        with open(os.path.join(self.shots, "xorg-stderr.txt"), "wb") as stderr:
+            self.xvfb = subprocess.Popen(
+                [binary, "-config", XORG_CONFIG, "-displayfd", str(write_fd), "-noreset",
+                 "-nolisten", "tcp", "-logfile", log], pass_fds=[write_fd], stderr=stderr,
+                stdin=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.xvfb.wait()
+            with open(os.path.join(self.shots, "xorg-stderr.txt"), errors="replace") as err:
+                said = err.read()
+            # What the server gives as its reason, without its markers and its advice.
+            fatal = re.search(r"Fatal server error:(.*?)Please consult", said, re.S)
+            reason = " ".join((fatal.group(1) if fatal else said).replace("(EE)", " ").split())
+            # and the errors its log names first (a missing driver module, for example)
+            try:
+                with open(log, errors="replace") as text:
+                    errors = [line.split("(EE)", 1)[1].strip() for line in text
+                              if "] (EE)" in line and "dbus" not in line]
+                reason += "; " + "; ".join(e for e in errors[:3] if e)
+            except OSError:
+                pass
+            who = "root" if os.getuid() == 0 else f"user {os.getuid()}, not root"
+            raise Failure(f"Xorg with the dummy driver did not start (as {who}; its log: {log}; "
+                          f"exit status {self.xvfb.returncode}): {reason[-300:]}")
+        return number
 
     def stop_viewer(self):
         """Kills the viewer if it still runs (a case that failed half-way leaves it running)."""
@@ -126,11 +181,38 @@ class Session:
             seen = ", ".join(f'"{w[1]}" {w[2]}x{w[3]}' for w in self.windows()) or "none"
             raise Failure(f"{error}; windows on the screen: {seen}")
 
+    def mode(self):
+        """The display's mode as (width, height) of the connected output's CRTC, and the
+        screen's size, as xrandr reads them."""
+        text = self.x("xrandr")
+        screen = re.search(r"current (\d+) x (\d+)", text)
+        crtc = re.search(r"^\S+ connected (?:primary )?(\d+)x(\d+)\+", text, re.M)
+        if not screen or not crtc:
+            raise Failure(f"xrandr shows no current mode: {text[:200]}")
+        return (int(crtc.group(1)), int(crtc.group(2))), (int(screen.group(1)),
+                                                          int(screen.group(2)))
+
+    def set_mode(self, size):
+        """Sets the connected output's mode with xrandr, as a person would."""
+        output = re.search(r"^(\S+) connected", self.x("xrandr"), re.M).group(1)
+        self.x("xrandr", "--output", output, "--mode", f"{size[0]}x{size[1]}")
+
+    def wait_for_mode(self, size, timeout=None):
+        """Waits until the output shows a mode of that size; returns when it did (monotonic)."""
+        self.wait_for(f"the display at {size[0]}x{size[1]}", lambda: self.mode()[0] == size,
+                      timeout)
+        return time.monotonic()
+
     def pointer_over(self, win):
         """The pointer to the middle of the window: without a window manager, a window takes
         keys only with the pointer over it (or the focus given to it)."""
         _, _, width, height, left, top = win
-        self.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+        x, y = left + width // 2, top + height // 2
+        # --sync waits for the pointer to move, which it does not when it is there already
+        # (xdotool then gives up only after many seconds).
+        if self.x("xdotool", "getmouselocation").split()[:2] == [f"x:{x}", f"y:{y}"]:
+            return
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
 
     def exit_code(self, timeout=None):
         """The viewer's exit code, once it has ended; fails if it does not end in time."""

@@ -1,8 +1,12 @@
 // The helper roles of the platform layer: which function a helper process runs.
-#include "platform/helper_process.h"
+#include <cstring>
 
-int RunHelperRole(const char*, int, char**)
+#include "platform/helper_process.h"
+#include "platform/mode_watcher.h"
+
+int RunHelperRole(const char* role, int, char**)
 {
+    if (strcmp(role, kModeWatcherRole) == 0) return RunModeWatcher();
     // A role this build does not have: the program sees the exit code and the closed pipes.
     return 2;
 }

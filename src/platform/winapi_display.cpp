@@ -7,58 +7,15 @@
 // quietly pick the nearest mode, and the program would never learn that it did not get its own.
 //
 // The change itself happens when the fullscreen window for the mode is shown (SDL switches modes
-// per window); until then the chosen mode is only remembered here.
-#include <csignal>
+// per window); until then the chosen mode is only remembered here. The ordinary ways out
+// (closing, a failed opening, the switch back to a window) restore it here; every other end of
+// the program leaves that to the mode watcher (winapi_mode_watch.cpp).
 #include <cstddef>
-#include <cstdlib>
 
 #include "platform/winapi_internal.h"
 
 static bool modeChosen = false;
 static SDL_DisplayMode chosenMode;
-
-static const int kRestoreSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
-                                      SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr int kRestoreSignalCount = sizeof(kRestoreSignals) / sizeof(kRestoreSignals[0]);
-static struct sigaction previousActions[kRestoreSignalCount];
-static bool handlersInstalled = false;
-static volatile sig_atomic_t restoringOnSignal = 0;
-
-// NOTE: this runs X11 calls inside a signal handler, which is not async-signal-safe. A server
-// left in the wrong mode is worse than the small chance of a second fault here, and a second
-// fault (the signal is blocked meanwhile) ends the process with the default action anyway.
-static void RestoreOnSignal(int signalNumber)
-{
-    if (!restoringOnSignal) {
-        restoringOnSignal = 1;
-        winapi_detail::RestoreDesktopMode();
-    }
-    for (int i = 0; i < kRestoreSignalCount; ++i) {
-        if (kRestoreSignals[i] == signalNumber)
-            sigaction(signalNumber, &previousActions[i], nullptr);
-    }
-    // Delivered once this handler returns, with whatever action was there before ours
-    // (normally the default: the process ends as it would have).
-    raise(signalNumber);
-}
-
-static void RestoreAtExit()
-{
-    winapi_detail::RestoreDesktopMode();
-}
-
-static void InstallRestoreHandlers()
-{
-    if (handlersInstalled) return;
-    handlersInstalled = true;
-    std::atexit(RestoreAtExit);
-    struct sigaction action = {};
-    action.sa_handler = RestoreOnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < kRestoreSignalCount; ++i) {
-        sigaction(kRestoreSignals[i], &action, &previousActions[i]);
-    }
-}
 
 // Colour depth of a mode. 24-bit X visuals are stored in 32 bits, as Windows counts them.
 static int ModeDepth(const SDL_DisplayMode& mode)
@@ -108,7 +65,7 @@ bool ChosenModeNeedsSwitch()
 void RestoreDesktopMode()
 {
     modeChosen = false;
-    DropFullscreenFromWindows();
+    if (DropFullscreenFromWindows()) TellWatcherRestored();
 }
 
 }  // namespace winapi_detail
@@ -146,6 +103,5 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     // for the next session, and a mode that outlives the program is what we avoid.
     chosenMode = found;
     modeChosen = true;
-    InstallRestoreHandlers();
     return DISP_CHANGE_SUCCESSFUL;
 }

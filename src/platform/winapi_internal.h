@@ -140,8 +140,15 @@ const SDL_DisplayMode* ChosenDisplayMode();
 bool ChosenModeNeedsSwitch();
 // Puts the desktop mode back on every window that switched it. Safe to call more than once.
 void RestoreDesktopMode();
-// Takes every window that switched the mode out of SDL's fullscreen, which restores the mode.
-void DropFullscreenFromWindows();
+// Takes every window that switched the mode out of SDL's fullscreen, which restores the mode;
+// true when some window had switched it.
+bool DropFullscreenFromWindows();
+// The mode watcher (winapi_mode_watch.cpp). WatchModeChange starts it if it does not run yet and
+// tells it, before the change is made, the size of the mode about to be set; it returns once the
+// watcher has noted the desktop's configuration. TellWatcherRestored tells it that the program
+// put the desktop's mode back itself.
+void WatchModeChange(int width, int height);
+void TellWatcherRestored();
 
 // Frame sizes used by AdjustWindowRectEx and undone by CreateWindowExA.
 struct FrameInsets {

@@ -168,13 +168,16 @@ void NoteScreenSaveReachedDefault(PlatformWindow* window)
     window->screenSaveToDefault = true;
 }
 
-void DropFullscreenFromWindows()
+bool DropFullscreenFromWindows()
 {
+    bool dropped = false;
     for (PlatformWindow* window : windows) {
         if (!window->sdlFullscreen) continue;
         window->sdlFullscreen = false;
         SDL_SetWindowFullscreen(window->sdlWindow, 0);
+        dropped = true;
     }
+    return dropped;
 }
 
 void SendCloseToAllWindows()
@@ -313,6 +316,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         }
     }
 
+    // The watcher notes the desktop's configuration before anything changes it.
+    if (switchMode) WatchModeChange(mode->w, mode->h);
     int depthBits = 0;
     SDL_Window* sdlWindow = CreateGlWindow(windowName ? windowName : "", clientX, clientY,
                                            clientWidth, clientHeight, flags, &depthBits);
@@ -323,6 +328,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (switchMode && SDL_SetWindowDisplayMode(sdlWindow, mode) != 0) {
         RecordSdlFailure("the display mode cannot be set on the window");
         SDL_DestroyWindow(sdlWindow);
+        TellWatcherRestored();
         return nullptr;
     }
 
@@ -368,6 +374,7 @@ BOOL DestroyWindow(HWND handle)
     windows.erase(std::find(windows.begin(), windows.end(), window));
     // Destroying a fullscreen window also puts SDL's desktop mode back.
     SDL_DestroyWindow(window->sdlWindow);
+    if (window->sdlFullscreen) TellWatcherRestored();
     delete window;
     if (windows.empty()) SDL_EnableScreenSaver();
     return TRUE;

@@ -51,12 +51,17 @@ bool SaysItDoesNotExist(const XErrorEvent& error)
 }
 
 // NOTE: runs inside Xlib, so it makes no X requests; it only looks at the layer's own records.
+//
+// Once a window of ours has gone, errors that say some other window does not exist are dropped
+// too: SDL follows a failed query about the gone window with requests on what that query would
+// have returned (a fullscreen window's unmapping makes it look up the window's parent, and it
+// then asks about an identifier it never got, X_TranslateCoords on garbage).
 int DropErrorsAboutGoneWindows(Display* display, XErrorEvent* error)
 {
     unsigned long id = error->resourceid;
     bool ours = IsGone(id) || winapi_detail::LookUpWindowByX11Id(id) != nullptr;
-    if (ours && SaysItDoesNotExist(*error)) {
-        MarkGone(id);
+    if (SaysItDoesNotExist(*error) && (ours || !goneWindows.empty())) {
+        if (ours) MarkGone(id);
         return 0;
     }
     return previousHandler != nullptr ? previousHandler(display, error) : 0;

@@ -7,7 +7,9 @@ Each case prints what it does and the folder that keeps its screenshots and the 
 standard error (stderr.txt); the exit status is 0 when every check passed.
 """
 import argparse
+import ctypes
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -20,14 +22,17 @@ from xsession import Failure, Session, differing_fraction  # noqa: E402  (tests/
 
 TITLE = "Project #3: Talvoren"
 TIMEOUT = 60.0  # seconds to wait for any one thing to appear; llvmpipe can be slow
+PR_SET_CHILD_SUBREAPER = 36  # <linux/prctl.h>
 
 
 class Run(Session):
     """One case: an Xvfb server, the viewer process and the screenshots taken of it."""
 
     def __init__(self, args, screen, name, workdir=None, xvfb_args=()):
+        # "xorg": the display with several modes (Xorg's dummy driver, desktop at 1280x1024).
+        server = "xorg" if screen == "xorg" else "xvfb"
         super().__init__(name, args.shots, f"{screen}x24", timeout=TIMEOUT, poll=0.2,
-                         xvfb_args=xvfb_args)
+                         xvfb_args=xvfb_args, server=server)
         self.env.pop("SDL_VIDEODRIVER", None)
         self.args = args
         self.workdir = workdir or args.data
@@ -39,10 +44,13 @@ class Run(Session):
         env = dict(self.env)
         if without_display:
             env.pop("DISPLAY")
+        # In a process group of its own, as a terminal's foreground job: a signal sent to the
+        # group reaches every process of the program that stayed in it.
         self.stdout_path = os.path.join(self.shots, "stdout.txt")
         with open(self.stderr_path, "wb") as stderr, open(self.stdout_path, "wb") as stdout:
             self.viewer = subprocess.Popen([self.args.exe, *arguments], cwd=self.workdir,
-                                           env=env, stdout=stdout, stderr=stderr)
+                                           env=env, stdout=stdout, stderr=stderr,
+                                           process_group=0)
 
     def stderr(self):
         with open(self.stderr_path, errors="replace") as stderr:
@@ -547,6 +555,292 @@ def case_destroyed(run, name):
     run.check(not run.windows(), "no window is left")
 
 
+# A display with several modes (Xorg's dummy driver): the real mode switches. ----------------
+
+DESKTOP = ((1280, 1024), (1280, 1024))  # the output's mode and the screen's size
+FULLSCREEN = (1024, 768)
+TOGGLED = (640, 480)
+RESTORE_WITHIN = 5.0  # seconds for the desktop's mode to come back after the program ended
+
+
+def helpers_of(run):
+    """The program's helper processes: the viewer's children while no box is up (SDL shows a
+    box from a child of its own)."""
+    return box_processes(run.viewer.pid)
+
+
+def desktop_back(run, since):
+    """Waits (whether or not the viewer still runs) until the desktop's mode is back, and
+    checks that it came within RESTORE_WITHIN seconds of since (monotonic)."""
+    deadline = since + RESTORE_WITHIN
+    mode = run.mode()
+    while mode != DESKTOP and time.monotonic() < deadline:
+        time.sleep(0.05)
+        mode = run.mode()
+    run.check(mode == DESKTOP, f"the desktop's mode is back within {RESTORE_WITHIN:.0f} s "
+              f"(output {mode[0]}, screen {mode[1]})")
+
+
+def nothing_left(run, helpers, since):
+    """A second after the viewer ended (since, monotonic), no process of the program runs:
+    the viewer is reaped, and its helpers have ended (this script adopts and reaps them)."""
+    while time.monotonic() < since + 1.0 and any(running(pid) for pid in helpers):
+        time.sleep(0.05)
+    for pid in helpers:
+        try:
+            os.waitpid(pid, os.WNOHANG)
+        except ChildProcessError:
+            pass
+    left = [pid for pid in helpers if running(pid)]
+    run.check(run.viewer.poll() is not None and not left,
+              f"no process of the program is left a second after it ended (helpers {left})")
+
+
+def into_fullscreen(run):
+    """Yes to the start question: the display switches to 1024x768, a window covers it, and
+    one watcher process runs. Returns (window, watcher pids)."""
+    run.check(run.mode() == DESKTOP, f"the desktop starts at 1280x1024 ({run.mode()})")
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    run.wait_for_mode(FULLSCREEN)
+    win = run.wait_for("the fullscreen window",
+                       lambda: next((w for w in run.windows()
+                                     if w[1] == TITLE and w[2:] == (1024, 768, 0, 0)), None))
+    helpers = helpers_of(run)
+    run.check(len(helpers) == 1, f"one watcher process runs ({helpers})")
+    for pid in helpers:
+        # A caller that reads the program's output must not wait for the watcher too.
+        streams = [os.readlink(f"/proc/{pid}/fd/{n}") for n in range(3)]
+        run.check(streams == ["/dev/null"] * 3, f"its standard streams are /dev/null ({streams})")
+    return win, helpers
+
+
+def case_modes_toggle(run):
+    """Yes: the display at 1024x768 and the window covering it; F1: a 640x480 window and the
+    desktop's mode back; F1 again: the display at 640x480; Escape: exit code 27 and the
+    desktop's mode back. One watcher serves every change."""
+    win, helpers = into_fullscreen(run)
+    run.focus(win)
+    settle()
+    run.check(shows_torus(run.shot(win, "fullscreen")), "the torus is drawn")
+    run.press("F1")
+    small = run.wait_for("a 640x480 window",
+                         lambda: next((w for w in run.windows()
+                                       if w[1] == TITLE and (w[2], w[3]) == TOGGLED), None))
+    run.check(run.mode() == DESKTOP, f"F1: the desktop's mode is back ({run.mode()})")
+    run.focus(small)
+    run.press("F1")
+    run.wait_for_mode(TOGGLED)
+    again = run.wait_for("the 640x480 fullscreen window",
+                         lambda: next((w for w in run.windows()
+                                       if w[1] == TITLE and w[2:] == (640, 480, 0, 0)), None))
+    run.check(run.mode()[0] == TOGGLED, f"F1 again: the display at 640x480 ({run.mode()})")
+    run.check(helpers_of(run) == helpers, f"still the one watcher ({helpers_of(run)})")
+    run.focus(again)
+    settle()
+    run.check(shows_torus(run.shot(again, "toggled-fullscreen")), "the torus is drawn")
+    run.press("Escape")
+    code = run.exit_code()
+    ended = time.monotonic()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    run.check(run.mode() == DESKTOP, f"the desktop's mode is back at once ({run.mode()})")
+    nothing_left(run, helpers, ended)
+
+
+def case_modes_windowed(run):
+    """No: a window, the display untouched, and no watcher."""
+    run.start()
+    answer_no(run)
+    win = run.window(TITLE)
+    run.check((win[2], win[3]) == (1024, 768), f"a 1024x768 window ({win[2]}x{win[3]})")
+    settle()
+    run.check(run.mode() == DESKTOP, f"the display keeps its mode ({run.mode()})")
+    run.check(not helpers_of(run), f"a windowed run starts no watcher ({helpers_of(run)})")
+    run.focus(win)
+    run.press("Escape")
+    run.check(run.exit_code() == 27, "Escape ends with exit code 27")
+
+
+def signal_way(number):
+    """A signal to the program's whole process group, as a terminal sends Ctrl-C (SIGINT),
+    Ctrl-\\ (SIGQUIT) or a hang-up, and as `kill -SIG -PGID` does."""
+    def way(run, win):
+        os.killpg(run.viewer.pid, number)
+        return -number
+    return way
+
+
+def escape_way(run, win):
+    run.focus(win)
+    run.press("Escape")
+    return 27
+
+
+def close_way(run, win):
+    run.x(run.args.send_close, win[0])
+    return 0
+
+
+def xkill_way(run, win):
+    """The X connection cut: the server closes the program's connection; Xlib then ends the
+    program with exit code 1."""
+    run.x("xkill", "-id", win[0])
+    return 1
+
+
+def windowclose_way(run, win):
+    """Another X client destroys the fullscreen window: a close, so exit code 0."""
+    run.x("xdotool", "windowclose", win[0])
+    return 0
+
+
+# name: how the program is made to end from 1024x768 fullscreen, giving the exit status it must
+#       end with (a negative number: killed by that signal)
+WAYS_OUT = {
+    "modes_out_escape": escape_way,
+    "modes_out_close": close_way,
+    "modes_out_window_destroyed": windowclose_way,
+    "modes_out_sigterm": signal_way(signal.SIGTERM),
+    "modes_out_sigint": signal_way(signal.SIGINT),
+    "modes_out_sighup": signal_way(signal.SIGHUP),
+    "modes_out_sigquit": signal_way(signal.SIGQUIT),
+    "modes_out_sigsegv": signal_way(signal.SIGSEGV),
+    "modes_out_sigabrt": signal_way(signal.SIGABRT),
+    "modes_out_sigkill": signal_way(signal.SIGKILL),
+    "modes_out_xkill": xkill_way,
+}
+
+
+def case_way_out(run, name):
+    win, helpers = into_fullscreen(run)
+    settle()
+    mode = run.mode()
+    run.check(mode[0] == FULLSCREEN, f"before: output {mode[0]}, screen {mode[1]}")
+    expected = WAYS_OUT[name](run, win)
+    since = time.monotonic()
+    try:
+        code = run.viewer.wait(RESTORE_WITHIN)
+    except subprocess.TimeoutExpired:
+        code = None
+    ended = time.monotonic()
+    if expected == -signal.SIGSEGV and "AddressSanitizer: SEGV" in run.stderr():
+        expected = 1  # the sanitized build reports the fault and exits with 1 instead
+    run.check(code == expected, f"the program ended with status {expected} (got {code})")
+    desktop_back(run, since)
+    nothing_left(run, helpers, ended)
+    if expected in (0, 27):
+        errors = [line for line in run.stderr().splitlines() if line.strip()]
+        run.check(not errors, f"nothing on standard error, no X error ({errors[:3]})")
+
+
+# The watcher never fights a mode the person set. name: (F1 first, so that the program put the
+# desktop's mode back itself; the mode the person then sets with xrandr)
+PERSONS_MODE = {
+    # While the program is fullscreen, the person picks another mode; then the program is killed.
+    "modes_person_sets_mode": (False, (800, 600)),
+    # The program restored the mode (F1); the person then sets the very size it had asked for.
+    "modes_person_sets_mode_after_f1": (True, FULLSCREEN),
+}
+
+
+def case_persons_mode(run, name):
+    back_first, size = PERSONS_MODE[name]
+    win, helpers = into_fullscreen(run)
+    if back_first:
+        run.focus(win)
+        run.press("F1")
+        run.wait_for("a 640x480 window",
+                     lambda: any(w[1] == TITLE and (w[2], w[3]) == TOGGLED for w in run.windows()))
+        run.check(run.mode() == DESKTOP, f"F1: the desktop's mode is back ({run.mode()})")
+    run.set_mode(size)
+    run.wait_for_mode(size)
+    run.viewer.kill()
+    run.viewer.wait()
+    ended = time.monotonic()
+    nothing_left(run, helpers, ended)
+    mode = run.mode()
+    run.check(mode[0] == size, f"the person's {size[0]}x{size[1]} is left alone (output "
+              f"{mode[0]}, screen {mode[1]})")
+
+
+def case_modes_reopening_fails(run):
+    """No, then F1 asks for 640x480 fullscreen, and re-opening fails (a picture went): the
+    desktop's mode is back before the ERROR box appears."""
+    run.start()
+    answer_no(run)
+    win = run.window(TITLE)
+    run.focus(win)
+    settle()
+    os.remove(os.path.join(run.workdir, "Reflect.bmp"))
+    run.press("F1")
+    run.window("ERROR")
+    run.check(run.mode() == DESKTOP, f"the desktop's mode is back when the box is up "
+              f"({run.mode()})")
+    run.answer("ERROR", "Return")
+    code = run.exit_code()
+    run.check(code == 1, f"exit code 1 (got {code})")
+    cause = "torus-viewer: Reflect.bmp: No such file or directory"
+    run.check(cause in run.stderr(), f"standard error names the cause ({cause})")
+
+
+def yes_quickly(run):
+    """Yes to the start question, without the checks of answer(): the Return key again only
+    when the display has not switched a few seconds later (the box may have been mapped before
+    it took keys)."""
+    box = run.window("Start FullScreen?")
+    run.pointer_over(box)
+    run.x("xdotool", "windowfocus", box[0], check=False)
+    for _ in range(10):
+        run.x("xdotool", "key", "Return")
+        try:
+            return run.wait_for_mode(FULLSCREEN, timeout=5.0)
+        except Failure:
+            if run.viewer.poll() is not None:
+                raise
+    raise Failure("the start question did not take Return")
+
+
+def case_modes_sigterm_random(run):
+    """SIGTERM at random moments of fullscreen frames, many times: the program always ends
+    within a few seconds and the desktop's mode always comes back."""
+    tries = int(os.environ.get("MODES_SIGTERM_TRIES", "50"))
+    hung = not_back = 0
+    for attempt in range(tries):
+        started = time.monotonic()
+        run.start()
+        yes_quickly(run)
+        helpers = helpers_of(run)
+        delay = random.uniform(0.0, 1.0)
+        time.sleep(delay)
+        run.viewer.send_signal(signal.SIGTERM)
+        since = time.monotonic()
+        try:
+            run.viewer.wait(RESTORE_WITHIN)
+        except subprocess.TimeoutExpired:
+            hung += 1
+            print(f"[{run.name}] try {attempt}: still running after {RESTORE_WITHIN} s", flush=True)
+            run.stop_viewer()
+        while run.mode() != DESKTOP and time.monotonic() < since + RESTORE_WITHIN:
+            time.sleep(0.05)
+        if run.mode() != DESKTOP:
+            not_back += 1
+            print(f"[{run.name}] try {attempt}: mode not back ({run.mode()})", flush=True)
+            run.x("xrandr", "--output", "DUMMY0", "--mode", "1280x1024", check=False)
+        for pid in helpers:
+            deadline = time.monotonic() + 1.0
+            while running(pid) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            try:
+                os.waitpid(pid, os.WNOHANG)
+            except ChildProcessError:
+                pass
+        print(f"[{run.name}] try {attempt}: SIGTERM {delay:.2f} s into fullscreen, "
+              f"{time.monotonic() - started:.1f} s in all", flush=True)
+    run.check(hung == 0, f"{tries} SIGTERMs: the program ended every time ({hung} hung)")
+    run.check(not_back == 0, f"{tries} SIGTERMs: the mode came back every time "
+              f"({not_back} times not)")
+
+
 # The command line: options that print and end, and options that answer the start question. -----
 
 def read_texts(path):
@@ -704,6 +998,14 @@ for _name, (_signal, _caption, _workdir) in KILLS.items():
     CASES[_name] = ("1280x1024", _workdir, (), lambda run, n=_name: case_kill(run, n))
 for _name in DESTRUCTIONS:
     CASES[_name] = ("1280x1024", None, (), lambda run, n=_name: case_destroyed(run, n))
+CASES["modes_toggle"] = ("xorg", None, (), case_modes_toggle)
+CASES["modes_windowed"] = ("xorg", None, (), case_modes_windowed)
+CASES["modes_reopening_fails"] = ("xorg", pictures(), (), case_modes_reopening_fails)
+CASES["modes_sigterm_random"] = ("xorg", None, (), case_modes_sigterm_random)
+for _name in PERSONS_MODE:
+    CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_persons_mode(run, n))
+for _name in WAYS_OUT:
+    CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_way_out(run, n))
 for _name, (_screen, *_rest) in OPTIONS.items():
     CASES[_name] = (_screen, None, (), lambda run, n=_name: case_option(run, n))
 
@@ -721,6 +1023,9 @@ def main():
     for name in ("exe", "data", "send_close", "shots", "texts"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     screen, prepare, xvfb_args, function = CASES[args.case]
+    # Helper processes of a viewer that was killed come to this script, which reaps them: that
+    # they ended is then seen here, whatever the machine's init does with orphans.
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 
     workdir = None
     if prepare is not None:

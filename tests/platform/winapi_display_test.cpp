@@ -1,12 +1,11 @@
 // Display modes on a private Xvfb screen of a known size (see with-xvfb.sh): an exact size is
-// granted and a popup window then covers the screen; any other size is refused; and the process
-// still ends by its signal after the layer's restore handler has run.
+// granted and a popup window then covers the screen; any other size is refused; and no signal
+// handler is installed for the mode.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include <csignal>
-#include <sys/resource.h>
 
 #include "winapi_test_support.h"
 
@@ -88,32 +87,27 @@ TEST_F(ExactScreen, PopupAfterTheModeChangeCoversTheScreen)
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }
 
-// The signal handlers put the desktop mode back, then the signal ends the process as before.
-[[noreturn]] void DieInFullscreen(int signalNumber)
+// The layer installs no signal handlers for the display mode: a handler could only restore it
+// with X and SDL calls, which can deadlock inside a signal handler (the mode watcher restores
+// it instead). Every signal that ends a program keeps the action it had before the mode change.
+TEST_F(ExactScreen, SignalsKeepTheirActionsThroughAModeChange)
 {
-    struct rlimit noCore = {0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    StartPlatformTest();
-    if (RequestMode(1024, 768, 16) != DISP_CHANGE_SUCCESSFUL) std::_Exit(3);
-    HWND window = CreateTestWindow(WS_POPUP, 1024, 768, "dying");
-    if (window == nullptr) std::_Exit(4);
+    ExpectScreen(1024, 768);
+    const int signalNumbers[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGABRT, SIGBUS,  SIGFPE, SIGPIPE};
+    struct sigaction before[sizeof signalNumbers / sizeof signalNumbers[0]];
+    for (size_t i = 0; i < sizeof signalNumbers / sizeof signalNumbers[0]; ++i)
+        sigaction(signalNumbers[i], nullptr, &before[i]);
+    ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
+    HWND window = CreateTestWindow(WS_POPUP, 1024, 768, "fullscreen");
+    ASSERT_NE(window, nullptr);
+    windows.push_back(window);
     ShowWindow(window, SW_SHOW);
-    raise(signalNumber);
-    std::_Exit(5);  // not reached: the signal's own action ends the process
-}
-
-TEST(ExactScreenSignals, ProcessStillEndsByItsSignal)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer keeps SIGSEGV for its own crash report, which then ends the process.
-    const std::vector<int> signalNumbers = {SIGINT, SIGTERM, SIGHUP, SIGABRT};
-#else
-    const std::vector<int> signalNumbers = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT};
-#endif
-    for (int signalNumber : signalNumbers) {
-        EXPECT_EXIT(DieInFullscreen(signalNumber), testing::KilledBySignal(signalNumber), "")
-            << signalNumber;
+    PumpPending();
+    for (size_t i = 0; i < sizeof signalNumbers / sizeof signalNumbers[0]; ++i) {
+        struct sigaction now;
+        sigaction(signalNumbers[i], nullptr, &now);
+        EXPECT_EQ(now.sa_handler, before[i].sa_handler) << "signal " << signalNumbers[i];
     }
 }
 

@@ -17,6 +17,9 @@ Cases:
                       and standard error names the picture and why it was refused.
   fullscreen          Yes to the start question on a 1024x768 16-bit screen: the torus on the
                       whole screen; F1 re-opens a 640x480 window without a question; Escape.
+  fullscreen_modes    Yes on a display with several modes (Xorg's dummy driver, desktop at
+                      1280x1024): the display switches to 1024x768 and the window covers it;
+                      Escape ends with 27 and the desktop's mode is back.
   options             --version and --help print to standard output and end with 0, an unknown
                       option ends with 2 and a line on standard error; no box, no window.
   option_window       --window: no start question, a 1024x768 window; Escape ends with 27.
@@ -45,8 +48,10 @@ class Run(Session):
     """One case: an Xvfb server, the viewer under Wine, and the screenshots taken of it."""
 
     def __init__(self, args, name, screen="1280x1024x24"):
+        # "xorg": the display with several modes (Xorg's dummy driver, desktop at 1280x1024).
         super().__init__(name, args.shots, screen, timeout=TIMEOUT, poll=0.25,
-                         env={"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
+                         env={"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="},
+                         server="xorg" if screen == "xorg" else "xvfb")
         self.args = args
 
     def start(self, workdir=None, arguments=()):
@@ -229,6 +234,31 @@ def case_fullscreen(run):
     run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
 
 
+DESKTOP = ((1280, 1024), (1280, 1024))  # the output's mode and the screen's size
+
+
+def case_fullscreen_modes(run):
+    # A display with several modes: Yes really switches it to 1024x768, Escape puts the
+    # desktop's 1280x1024 back.
+    run.check(run.mode() == DESKTOP, f"the desktop starts at 1280x1024 ({run.mode()})")
+    run.start()
+    run.answer(QUESTION, "Return")
+    run.wait_for_mode((1024, 768))
+    win, picture = wait_for_torus(run, TITLE, "fullscreen")
+    run.check(run.mode()[0] == (1024, 768), f"the display at 1024x768 ({run.mode()})")
+    run.check((win[2], win[3], win[4], win[5]) == (1024, 768, 0, 0),
+              f"the window covers it (got {win[2]}x{win[3]} at ({win[4]}, {win[5]}))")
+    share = torus_fraction(picture)
+    run.check(share > 0.03, f"the torus is drawn fullscreen ({share:.1%} of the pixels)")
+    run.press(win, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+    deadline = time.monotonic() + 5.0
+    while run.mode() != DESKTOP and time.monotonic() < deadline:
+        time.sleep(0.1)
+    run.check(run.mode() == DESKTOP, f"the desktop's mode is back ({run.mode()})")
+
+
 def case_options(run):
     # name: (arguments, exit code, what standard output holds, the program's line on standard error)
     table = [
@@ -272,6 +302,7 @@ CASES = {
     "fullscreen_refused": (case_fullscreen_refused, "1280x1024x24"),
     "picture_directory": (case_picture_directory, "1280x1024x24"),
     "fullscreen": (case_fullscreen, "1024x768x16"),
+    "fullscreen_modes": (case_fullscreen_modes, "xorg"),
     "options": (case_options, "1280x1024x24"),
     "option_window": (case_option_window, "1280x1024x24"),
 }
