@@ -20,7 +20,10 @@ MessageBoxButtons ButtonsFor(UINT type)
     case MB_YESNO:
         return {2, {IDYES, IDNO}, {"_Yes", "_No"}, (type & MB_DEFMASK) == MB_DEFBUTTON2, IDNO};
     case MB_OKCANCEL:
-        return {2, {IDOK, IDCANCEL}, {"_OK", "_Cancel"}, (type & MB_DEFMASK) == MB_DEFBUTTON2,
+        return {2,
+                {IDOK, IDCANCEL},
+                {"_OK", "_Cancel"},
+                (type & MB_DEFMASK) == MB_DEFBUTTON2,
                 IDCANCEL};
     default:
         // Any other button set is shown as a plain OK box.
@@ -100,8 +103,8 @@ int RunMessageBoxDialog(int argc, char** argv)
 
     GtkWidget* defaultButton = nullptr;
     for (int i = 0; i < buttons.count; ++i) {
-        GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), buttons.labels[i],
-                                                  buttons.ids[i]);
+        GtkWidget* button =
+            gtk_dialog_add_button(GTK_DIALOG(dialog), buttons.labels[i], buttons.ids[i]);
         if (i == buttons.defaultIndex) defaultButton = button;
     }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.ids[buttons.defaultIndex]);
