@@ -65,8 +65,9 @@ class Run(Session):
             return stderr.read()
 
     def answer(self, caption, key):
-        """Answers a question box: the pointer over it (it takes keys only then), then a key.
-        Returns the time (time.time()) of the key press the box took."""
+        """Answers a question box with a key, the box given the focus and the pointer, as a
+        window manager would (none runs here). Returns the time (time.time()) of the key press
+        the box took."""
         box = self.window(caption)
         self.pointer_over(box)
         # Without a window manager nobody gives a new box the focus when the window that had it
@@ -651,7 +652,8 @@ def case_failure(run, name):
 # Ending the program while a box is up takes the box with it, whatever the signal. ------------
 
 def box_processes(pid):
-    """The processes whose parent is pid: SDL shows each box from a child of the program."""
+    """The processes whose parent is pid: each box is shown by a helper process of the
+    program."""
     found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit() and parent_of(int(entry)) == pid:
