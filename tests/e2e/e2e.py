@@ -416,6 +416,18 @@ def icon_distance(picture, name, size=48):
     return distance(left, top, [(x, y) for y in range(size) for x in range(size)])
 
 
+def box_icon_distance(run, box, name, label):
+    """icon_distance of a box's screenshot; a box just mapped may not be painted yet, so a few
+    screenshots are taken until one shows the icon."""
+    distance = None
+    for attempt in range(6):
+        distance = icon_distance(run.shot(box, f"{label}-{attempt}"), name)
+        if distance < 3:
+            break
+        time.sleep(0.5)
+    return distance
+
+
 def case_question_with_window_manager(run):
     """With a window manager, as on a desktop: the start question is a box found by its title,
     shows the question icon, has the focus, and Tab then Return answers No: a 1024x768 window,
@@ -425,6 +437,7 @@ def case_question_with_window_manager(run):
     run.wait_for("the box to have the focus",
                  lambda: run.x("xdotool", "getactivewindow", check=False).strip() ==
                  str(int(box[0], 16)))
+    box_icon_distance(run, box, "dialog-question", "question")
     picture = run.shot(box, "question")
     distances = {name: icon_distance(picture, name) for name in
                  ("dialog-question", "dialog-warning", "dialog-information", "dialog-error")}
@@ -460,8 +473,8 @@ def case_question_without_core_fonts(run):
     run.check(not fonts.split(), f"the server has no font for SDL's box ({fonts[:80]!r})")
     run.start()
     box = run.titled("Start FullScreen?")
-    picture = run.shot(box, "question")
-    run.check(icon_distance(picture, "dialog-question") < 3, "with its question icon")
+    distance = box_icon_distance(run, box, "dialog-question", "question")
+    run.check(distance < 3, f"with its question icon ({distance:.1f})")
     run.x("xdotool", "windowfocus", "--sync", box[0])
     run.x("xdotool", "key", "n")
     win = run.titled(TITLE)
@@ -641,6 +654,11 @@ def case_failure(run, name):
         run.check("ERROR: Window Creation Error." in run.stderr(),
                   "without a display the box's text goes to standard error")
     else:
+        # "Program Will Now Close." carries the stop icon, every other "ERROR" box the
+        # exclamation mark.
+        icon = "dialog-error" if name == "fallback_declined" else "dialog-warning"
+        distance = box_icon_distance(run, run.window("ERROR"), icon, "error-box")
+        run.check(distance < 3, f"the box shows the {icon} icon ({distance:.1f})")
         run.answer("ERROR", "Return")
     code = run.exit_code()
     run.check(code == 1, f"exit code 1 (got {code})")
