@@ -50,12 +50,15 @@ class Run(Session):
             self.window_manager.wait()
         self.stop_display()
 
-    def start(self, without_display=False):
+    def start(self, without_display=False, driver=None):
         """Starts the viewer, its standard error going to a file (a pipe would also wait for
-        the box processes, which inherit it)."""
+        the box processes, which inherit it); driver names SDL's video driver, if one is
+        chosen."""
         env = dict(self.env)
         if without_display:
             env.pop("DISPLAY")
+        if driver:
+            env["SDL_VIDEODRIVER"] = driver
         with open(self.stderr_path, "wb") as stderr:
             self.viewer = subprocess.Popen([self.args.exe], cwd=self.workdir, env=env,
                                            stderr=stderr)
@@ -579,6 +582,18 @@ def no_box(run):
     return time.time()
 
 
+# SDL's drivers that show nothing to a person: the program ends as it does without a display.
+def offscreen_driver(run):
+    return time.time()
+
+
+def dummy_driver(run):
+    return time.time()
+
+
+DRIVERS = {offscreen_driver: "offscreen", dummy_driver: "dummy"}
+
+
 def pictures(reflect=None):
     """Prepares a working directory: BG.bmp, and Reflect.bmp made by reflect(path, data), or
     copied when reflect is None."""
@@ -626,6 +641,12 @@ FAILURES = {
     "no_display": ("1280x1024", None, (), no_box,
                    "torus-viewer: CreateWindowExA failed: no display: DISPLAY is not set "
                    "(SDL: x11 not available)", False),
+    "offscreen_driver": ("1280x1024", None, (), offscreen_driver,
+                         "torus-viewer: CreateWindowExA failed: SDL's video driver \"offscreen\" "
+                         "shows no window to a person", True),
+    "dummy_driver": ("1280x1024", None, (), dummy_driver,
+                     "torus-viewer: CreateWindowExA failed: SDL's video driver \"dummy\" shows "
+                     "no window to a person", True),
     "no_glx": ("1280x1024", None, ("-extension", "GLX"), answer_no,
                "torus-viewer: CreateWindowExA failed: no window with a double-buffered RGBA "
                "OpenGL visual: GLX is not supported", False),
@@ -640,8 +661,9 @@ FAILURES = {
 
 def case_failure(run, name):
     _, _, _, drive, cause, at_once = FAILURES[name]
-    without_display = drive is no_box
-    run.start(without_display=without_display)
+    driver = DRIVERS.get(drive)
+    without_display = drive is no_box or driver is not None
+    run.start(without_display=drive is no_box, driver=driver)
     answered = drive(run)
     run.wait_for("the cause on standard error", lambda: cause in run.stderr())
     if at_once:
