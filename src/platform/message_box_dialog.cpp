@@ -116,8 +116,10 @@ int RunMessageBoxDialog(int argc, char** argv)
 
     gtk_widget_show_all(dialog);
     // Return presses the focused button, so the focus starts on the default one; Tab and the
-    // arrow keys move it to the others.
+    // arrow keys move it to the others. Its mark shows from the start, as it does on Windows
+    // (GTK shows it only once the keyboard has been used).
     gtk_widget_grab_focus(defaultButton);
+    gtk_window_set_focus_visible(window, TRUE);
     Tell("shown\n");
     // Escape and the window's close button give GTK's own (negative) responses: no answer.
     int response = gtk_dialog_run(GTK_DIALOG(dialog));
