@@ -86,7 +86,7 @@ TEST_F(WindowProc, AKeyTappedBetweenTwoLooksActsForOneIteration)
     }
 
     // Held across looks, W acts at each; its release, after a look, takes effect at once.
-    ResetViewerState();
+    turns = 50;
     Send(WM_KEYDOWN, 'W');
     for (int i = 0; i < 3; ++i) LookAtKeys();
     Send(WM_KEYUP, 'W');
@@ -95,7 +95,6 @@ TEST_F(WindowProc, AKeyTappedBetweenTwoLooksActsForOneIteration)
     EXPECT_EQ(turns, 53);
 
     // Down, up and down again before a look: held, not released after it.
-    ResetViewerState();
     Send(WM_KEYDOWN, 'N');
     Send(WM_KEYUP, 'N');
     Send(WM_KEYDOWN, 'N');
@@ -103,9 +102,9 @@ TEST_F(WindowProc, AKeyTappedBetweenTwoLooksActsForOneIteration)
     LookAtKeys();
     EXPECT_TRUE(keys['N']);
     EXPECT_EQ(segmentsPerTurn, 102);
+    Send(WM_KEYUP, 'N');
 
     // Auto-repeat between two looks still counts once for a one-shot command.
-    ResetViewerState();
     for (int i = 0; i < 4; ++i) Send(WM_KEYDOWN, 'F');
     LookAtKeys();
     Send(WM_KEYUP, 'F');
