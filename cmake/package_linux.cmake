@@ -21,7 +21,7 @@ set(VIEWER_HOMEPAGE "https://github.com/torus-viewer/torus-viewer" CACHE STRING 
 set(VIEWER_BUGTRACKER "${VIEWER_HOMEPAGE}/issues" CACHE STRING "Where problems are reported")
 set(VIEWER_SCREENSHOT_URL "https://raw.githubusercontent.com/torus-viewer/torus-viewer/main/docs/screenshot.png"
     CACHE STRING "The published screenshot named in the AppStream metadata")
-set(VIEWER_MAINTAINER "The torus-viewer authors <torus-viewer@users.noreply.github.com>"
+set(VIEWER_MAINTAINER "${VIEWER_PUBLISHER} <torus-viewer@users.noreply.github.com>"
     CACHE STRING "The package's Maintainer field, and the changelog's signature")
 option(VIEWER_PACKAGING "Fail when the changelog or AppStream releases lack the project version" OFF)
 
@@ -121,18 +121,12 @@ install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${linux_out}/copyright" "${linu
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME "${VIEWER_PACKAGE_NAME}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_VENDOR "The torus-viewer authors")
+set(CPACK_PACKAGE_VENDOR "${VIEWER_PUBLISHER}")
 set(CPACK_PACKAGE_CONTACT "${VIEWER_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reflective spiral torus tumbling under orbiting lights")
-set(CPACK_PACKAGE_DESCRIPTION "An interactive OpenGL viewer. It shows a torus made of one continuous
-helical strip that winds around the tube like a coil spring, lit by a green
-and a red light that orbit it. By default the torus reflects a picture like
-polished metal; a textured background can be shown behind it.
-.
-The keyboard changes the strip's resolution and primitive, the shading,
-wireframe, lighting, the rotation and the distance, and switches between
-fullscreen and a window. The pictures can be replaced by one's own.")
+# Both made from packaging/texts.txt (cmake/texts.cmake).
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${VIEWER_SUMMARY}")
+set(CPACK_PACKAGE_DESCRIPTION "${VIEWER_DEB_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VIEWER_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -2,6 +2,7 @@
 #include "shell/render_window.h"
 
 #include "controls/key_commands.h"
+#include "shell/command_line.h"
 #include "controls/viewer_state.h"
 #include "scene/scene.h"
 
@@ -20,8 +21,12 @@ int RunViewer(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     bool done = false;
 
-    if (MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
-                    MB_YESNO | MB_ICONQUESTION) == IDNO) {
+    // --fullscreen and --window answer the question in advance; without them it is asked.
+    if (startAnswer == kStartInWindow) {
+        fullscreen = false;
+    } else if (startAnswer == kAskAtStart &&
+               MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?",
+                           "Start FullScreen?", MB_YESNO | MB_ICONQUESTION) == IDNO) {
         fullscreen = false;
     }
 

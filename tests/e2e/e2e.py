@@ -2,7 +2,7 @@
 """End-to-end tests of the viewer: the real executable, each case on its own Xvfb server,
 answered and driven with real X key events (xdotool), looked at through screenshots.
 
-Usage: e2e.py --exe PATH --data DIR --send-close PATH --shots DIR CASE
+Usage: e2e.py --exe PATH --data DIR --send-close PATH --shots DIR --texts FILE --version V CASE
 Each case prints what it does and the folder that keeps its screenshots and the viewer's
 standard error (stderr.txt); the exit status is 0 when every check passed.
 """
@@ -50,22 +50,27 @@ class Run(Session):
             self.window_manager.wait()
         self.stop_display()
 
-    def start(self, without_display=False, driver=None):
-        """Starts the viewer, its standard error going to a file (a pipe would also wait for
-        the box processes, which inherit it); driver names SDL's video driver, if one is
-        chosen."""
+    def start(self, without_display=False, arguments=(), driver=None):
+        """Starts the viewer, its standard output and error going to files (a pipe would also
+        wait for the box processes, which inherit them); driver names SDL's video driver, if
+        one is chosen."""
         env = dict(self.env)
         if without_display:
             env.pop("DISPLAY")
         if driver:
             env["SDL_VIDEODRIVER"] = driver
-        with open(self.stderr_path, "wb") as stderr:
-            self.viewer = subprocess.Popen([self.args.exe], cwd=self.workdir, env=env,
-                                           stderr=stderr)
+        self.stdout_path = os.path.join(self.shots, "stdout.txt")
+        with open(self.stderr_path, "wb") as stderr, open(self.stdout_path, "wb") as stdout:
+            self.viewer = subprocess.Popen([self.args.exe, *arguments], cwd=self.workdir,
+                                           env=env, stdout=stdout, stderr=stderr)
 
     def stderr(self):
         with open(self.stderr_path, errors="replace") as stderr:
             return stderr.read()
+
+    def stdout(self):
+        with open(self.stdout_path, errors="replace") as stdout:
+            return stdout.read()
 
     def answer(self, caption, key):
         """Answers a question box with a key, the box given the focus and the pointer, as a
@@ -780,6 +785,149 @@ def case_destroyed(run, name):
     run.check(not run.windows(), "no window is left")
 
 
+# The command line: options that print and end, and options that answer the start question. -----
+
+def read_texts(path):
+    """The sections of packaging/texts.txt, the one source of the help's texts: name -> lines."""
+    sections, name = {}, None
+    with open(path, encoding="utf-8") as texts:
+        for line in texts.read().splitlines():
+            if line.startswith("#"):
+                continue
+            if line.startswith("@"):
+                name = line[1:]
+                sections[name] = []
+            elif name and line.strip():
+                sections[name].append(line)
+    return sections
+
+
+def table_rows(lines):
+    return [tuple(part.strip() for part in line.split(" | ", 1)) for line in lines]
+
+
+def help_lists(run, text, section, indent):
+    """Checks that the help lists each row of a table of texts.txt: its first column at the
+    start of a line (or on a line of its own) and the first words of its text after it."""
+    lines = text.splitlines()
+    missing = []
+    for first, words in table_rows(run.texts[section]):
+        start = " ".join(words.replace("×", "x").split()[:3])
+        found = any(line.startswith(f"{indent}{first} ") and line.split(first, 1)[1].strip()
+                    .startswith(start) or line == f"{indent}{first}" and i + 1 < len(lines)
+                    and lines[i + 1].strip().startswith(start)
+                    for i, line in enumerate(lines))
+        if not found:
+            missing.append(first)
+    run.check(not missing, f"the help lists every row of @{section} of texts.txt "
+              f"({len(run.texts[section])} rows; missing: {missing or 'none'})")
+
+
+def printed(run):
+    """The program ends at once, having shown no box and no window: (standard output, error)."""
+    try:
+        run.exit_code(timeout=20)
+    finally:
+        run.check(not run.windows(), "no window or box is on the screen")
+    return run.stdout(), run.stderr()
+
+
+def check_help(run):
+    out, err = printed(run)
+    run.check(out.startswith("Usage: torus-viewer [--fullscreen | --window]\n"),
+              f"the help starts with the usage: {out.splitlines()[:1]}")
+    for heading in ("Options:", "Keys:", "Pictures:", "Exit codes:"):
+        run.check(f"\n{heading}\n" in out, f"the help has its part {heading!r}")
+    run.check("BG.bmp" in out and "Reflect.bmp" in out and "working directory" in out,
+              "the help names the pictures and where they are read from")
+    help_lists(run, out, "options", "  ")
+    help_lists(run, out, "keys", "  ")
+    help_lists(run, out, "exit-codes", "  ")
+    run.check(all(len(line) <= 79 for line in out.splitlines()), "no line of it is over 79 columns")
+    run.check(err == "", f"nothing on standard error ({err!r})")
+
+
+def check_version(run):
+    out, err = printed(run)
+    run.check(out == f"torus-viewer {run.args.version}\n", f"standard output is {out!r}")
+    run.check(err == "", f"nothing on standard error ({err!r})")
+
+
+def refusal(argument, what):
+    def check(run):
+        out, err = printed(run)
+        wanted = f"torus-viewer: {what} '{argument}'; see 'torus-viewer --help'\n"
+        run.check(err == wanted, f"one line on standard error names it: {err!r}")
+        run.check(out == "", f"nothing on standard output ({out!r})")
+    return check
+
+
+def started(after_start, geometry):
+    """The start question is not asked; what follows is as after the answer. after_start
+    brings the viewer's window; geometry is (width, height, left, top), None where any will do.
+    Ends with Escape."""
+    def check(run):
+        # The start question would come before anything else: watch until a window is up.
+        seen = set()
+
+        def window_or_question():
+            shown = run.windows()
+            seen.update(w[1] for w in shown)
+            return "Start FullScreen?" in seen or any(w[1] in (TITLE, "Vexa GL") for w in shown)
+
+        run.wait_for("the first box or window", window_or_question)
+        run.check("Start FullScreen?" not in seen, f"no start question ({sorted(seen)})")
+        win = after_start(run)
+        got = (win[2], win[3], win[4], win[5])
+        run.check(all(w is None or w == g for w, g in zip(geometry, got)),
+                  f"the window is {win[2]}x{win[3]}+{win[4]}+{win[5]}")
+        run.focus(win)
+        settle()
+        run.check(shows_torus(run.shot(win, "started")), "the torus is drawn")
+        run.press("Escape")
+    return check
+
+
+def window_without_question(run):
+    return run.window(TITLE)
+
+
+def window_after_fallback(run):
+    run.answer("Vexa GL", "Return")
+    return run.window(TITLE)
+
+
+# name: (screen, arguments, exit code, what the run must show)
+OPTIONS = {
+    "option_help": ("1280x1024", ["--help"], 0, check_help),
+    "option_version": ("1280x1024", ["--version"], 0, check_version),
+    # Read in order: --help acts before the unknown option after it is read.
+    "option_help_first": ("1280x1024", ["--help", "--bogus"], 0, check_help),
+    "option_unknown": ("1280x1024", ["--bogus"], 2, refusal("--bogus", "unknown option")),
+    "option_unknown_before_help": ("1280x1024", ["-x", "--help"], 2,
+                                   refusal("-x", "unknown option")),
+    "option_argument": ("1280x1024", ["Reflect.bmp"], 2,
+                        refusal("Reflect.bmp", "unexpected argument")),
+    "option_conflict": ("1280x1024", ["--window", "--fullscreen"], 2,
+                        refusal("--fullscreen", "conflicting option")),
+    "option_window": ("1280x1024", ["--window"], 27,
+                      started(window_without_question, (1024, 768, None, None))),
+    "option_fullscreen": ("1024x768", ["--fullscreen"], 27,
+                          started(window_without_question, (1024, 768, 0, 0))),
+    # No 1024x768 mode on this screen: the fallback question comes, as after Yes.
+    "option_fullscreen_fallback": ("1280x1024", ["--fullscreen"], 27,
+                                   started(window_after_fallback, (1024, 768, None, None))),
+}
+
+
+def case_option(run, name):
+    _, arguments, wanted, check = OPTIONS[name]
+    run.start(arguments=arguments)
+    check(run)
+    code = run.exit_code()
+    run.check(code == wanted, f"{' '.join(arguments)}: exit code {wanted} (got {code})")
+
+
 # name: (screen, working directory or None for data/, Xvfb arguments, the case's function)
 CASES = {
     "windowed_keys": ("1280x1024", None, (), case_windowed_keys),
@@ -803,6 +951,8 @@ for _name, (_signal, _caption, _workdir) in KILLS.items():
     CASES[_name] = ("1280x1024", _workdir, (), lambda run, n=_name: case_kill(run, n))
 for _name in DESTRUCTIONS:
     CASES[_name] = ("1280x1024", None, (), lambda run, n=_name: case_destroyed(run, n))
+for _name, (_screen, *_rest) in OPTIONS.items():
+    CASES[_name] = (_screen, None, (), lambda run, n=_name: case_option(run, n))
 
 
 def main():
@@ -811,9 +961,11 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--send-close", required=True)
     parser.add_argument("--shots", required=True)
+    parser.add_argument("--texts", required=True, help="packaging/texts.txt")
+    parser.add_argument("--version", required=True, help="the version --version prints")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
-    for name in ("exe", "data", "send_close", "shots"):
+    for name in ("exe", "data", "send_close", "shots", "texts"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     screen, prepare, xvfb_args, function = CASES[args.case]
 
@@ -826,6 +978,7 @@ def main():
     xvfb_args = tuple(empty if a == "EMPTY" else a for a in xvfb_args)
     run = Run(args, screen, args.case, workdir, xvfb_args,
               window_manager=args.case in WITH_WINDOW_MANAGER)
+    run.texts = read_texts(args.texts)
     try:
         function(run)
     except Failure as failure:

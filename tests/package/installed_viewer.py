@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The installed viewer, started as a person starts it: the menu entry's command from an empty
-folder, and the command typed in a folder of one's own pictures. Each case runs on its own Xvfb
-server (the end-to-end tools of tests/e2e), answers the start question with No, looks at the
-torus, and ends the viewer with Escape (exit code 27).
+folder, its "In a Window" action, and the command typed in a folder of one's own pictures. Each
+case runs on its own Xvfb server (the end-to-end tools of tests/e2e), answers the start question
+with No (the action asks none), looks at the torus, and ends the viewer with Escape (exit code
+27). The command typed in a folder that was deleted passes its options on and writes nothing of
+its own.
 
 Usage: installed_viewer.py --desktop-file PATH --shots DIR [--command PATH]
 Without --command, the entry's Exec must find /usr/bin/torus-viewer (the package installed);
@@ -12,6 +14,7 @@ Prints each check as ok or FAILED; the exit status is 0 when every check passed.
 import argparse
 import configparser
 import os
+import re
 import shlex
 import subprocess
 import shutil
@@ -62,17 +65,30 @@ def wm_class(run, window_id):
     return [part.strip().strip('"') for part in value.split(",")]
 
 
-def run_case(name, command, workdir, args, expect, desktop=None):
+def read_desktop_action(path, action):
+    parser = configparser.ConfigParser(interpolation=None, strict=True)
+    parser.optionxform = str
+    parser.read(path, encoding="utf-8")
+    return parser[f"Desktop Action {action}"]
+
+
+def run_case(name, command, workdir, args, expect, desktop=None, asks=True):
     """Starts command in workdir; expect is "blue" (the installed pictures) or "red" (the red
-    Reflect.bmp of the folder). Returns the failed checks."""
+    Reflect.bmp of the folder). asks: the start question comes (answered No); otherwise the
+    window must come without any box. Returns the failed checks."""
     run = e2e.Run(types.SimpleNamespace(exe=None, shots=args.shots), "1280x1024", name, workdir)
     run.start = lambda: setattr(run, "viewer", subprocess.Popen(command, cwd=workdir, env=run.env))
     try:
         print(f"[{name}] {' '.join(command)} in {workdir} ({sorted(os.listdir(workdir)) or 'empty'})",
               flush=True)
         run.start()
-        run.answer("Start FullScreen?", "Escape")
+        if asks:
+            run.answer("Start FullScreen?", "Escape")
         win = run.window(e2e.TITLE)
+        if not asks:
+            shown = [w[1] for w in run.windows()]
+            run.check(shown == [e2e.TITLE], f"no question, only the window is shown ({shown})")
+            run.check((win[2], win[3]) == (1024, 768), f"a window of {win[2]}x{win[3]}")
         run.focus(win)
         e2e.settle()
         picture = run.shot(win, "scene")
@@ -102,6 +118,26 @@ def run_case(name, command, workdir, args, expect, desktop=None):
     return run.failures
 
 
+def deleted_folder(command):
+    """The command started in a folder that no longer exists: it passes --version on to the
+    program, which answers, and writes nothing else (a shell would complain about the folder).
+    Returns the failed checks."""
+    here = os.getcwd()
+    gone = tempfile.mkdtemp(prefix="viewer-gone-")
+    try:
+        os.chdir(gone)
+        os.rmdir(gone)
+        result = subprocess.run(command + ["--version"], capture_output=True, timeout=60)
+    finally:
+        os.chdir(here)
+    ok = (result.returncode == 0 and result.stderr == b""
+          and re.fullmatch(rb"torus-viewer [0-9]+\.[0-9]+\.[0-9]+\n", result.stdout))
+    print(f"{'ok' if ok else 'FAILED'}: {' '.join(command)} --version in a deleted folder: "
+          f"exit code {result.returncode}, standard output {result.stdout!r}, "
+          f"standard error {result.stderr!r}", flush=True)
+    return [] if ok else ["the command in a deleted folder"]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--desktop-file", required=True)
@@ -123,6 +159,19 @@ def main():
         if shutil.which(menu_command[0]) != "/usr/bin/torus-viewer":
             failures.append(f"Exec {menu_command[0]!r} finds {shutil.which(menu_command[0])}, "
                             "not the installed command")
+    # The entry's two actions answer the start question in advance.
+    actions = {}
+    entry_command = shlex.split(desktop["Exec"])[0]
+    for action, name, option in (("window", "In a Window", "--window"),
+                                 ("fullscreen", "Fullscreen", "--fullscreen")):
+        entry = read_desktop_action(args.desktop_file, action)
+        actions[action] = shlex.split(entry["Exec"])
+        if actions[action] != [entry_command, option] or entry.get("Name") != name:
+            failures.append(f"the action {dict(entry)} is not \"{name}\" with {option}")
+    if desktop.get("Actions") != "fullscreen;window;":
+        failures.append(f"Actions={desktop.get('Actions')} does not list the two actions")
+    action_command = menu_command + actions["window"][1:]
+    failures += deleted_folder(typed_command)
     for failure in failures:
         print(f"FAILED: {failure}", flush=True)
 
@@ -142,6 +191,9 @@ def main():
         failures += run_case("typed_own_pictures", typed_command, own, args, "red")
         # A folder holding only one of them: the installed pair is used, not a mix.
         failures += run_case("typed_one_picture_only", typed_command, half, args, "blue")
+        # The menu's "In a Window" action: no question, a window.
+        failures += run_case("menu_action_in_a_window", action_command, empty, args, "blue",
+                             asks=False)
     finally:
         for folder in folders:
             shutil.rmtree(folder, ignore_errors=True)

@@ -17,6 +17,9 @@ Cases:
                       and standard error names the picture and why it was refused.
   fullscreen          Yes to the start question on a 1024x768 16-bit screen: the torus on the
                       whole screen; F1 re-opens a 640x480 window without a question; Escape.
+  options             --version and --help print to standard output and end with 0, an unknown
+                      option ends with 2 and a line on standard error; no box, no window.
+  option_window       --window: no start question, a 1024x768 window; Escape ends with 27.
 WINEPREFIX must name a prepared prefix (scripts/test-windows makes one per run); the prefix's
 wineserver is restarted so that Wine binds to this test's display. Exit status 0 when every
 check of every case passed; each check is printed.
@@ -46,17 +49,23 @@ class Run(Session):
                          env={"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
         self.args = args
 
-    def start(self, workdir=None):
+    def start(self, workdir=None, arguments=()):
         # A wineserver left from an earlier run keeps the display it started with: end it, so
         # that this prefix's desktop comes up on this test's screen.
         self.wineserver("-k")
         self.wineserver("-w")
         # Standard error goes to a file, which the program gets as its standard error handle.
         self.stderr_path = os.path.join(self.shots, "stderr.txt")
-        with open(self.stderr_path, "wb") as stderr:
-            self.viewer = subprocess.Popen([self.args.wine, self.args.exe],
+        self.stdout_path = os.path.join(self.shots, "stdout.txt")
+        with open(self.stderr_path, "wb") as stderr, open(self.stdout_path, "wb") as stdout:
+            self.viewer = subprocess.Popen([self.args.wine, self.args.exe, *arguments],
                                            cwd=workdir or self.args.data, env=self.env,
-                                           stderr=stderr)
+                                           stdout=stdout, stderr=stderr)
+
+    def output(self):
+        """The program's standard output, with Windows line ends as plain ones."""
+        with open(self.stdout_path, "rb") as stdout:
+            return stdout.read().decode("ascii", errors="replace").replace("\r\n", "\n")
 
     def cause_lines(self):
         """The program's own lines on standard error (Wine may add its own)."""
@@ -220,12 +229,51 @@ def case_fullscreen(run):
     run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
 
 
+def case_options(run):
+    # name: (arguments, exit code, what standard output holds, the program's line on standard error)
+    table = [
+        (["--version"], 0, "torus-viewer ", None),
+        (["--help"], 0, "Usage: torus-viewer [--fullscreen | --window]", None),
+        (["--bogus"], 2, "", "torus-viewer: unknown option '--bogus'; see 'torus-viewer --help'"),
+    ]
+    for arguments, wanted, output, line in table:
+        run.start(arguments=arguments)
+        code = run.exit_code()
+        out = run.output()
+        run.check(code == wanted, f"{arguments[0]}: exit code {wanted} (got {code})")
+        run.check(out.startswith(output) if output else out == "",
+                  f"{arguments[0]}: standard output starts {output!r} ({out[:60]!r})")
+        run.check(run.cause_lines() == ([line] if line else []),
+                  f"{arguments[0]}: standard error {run.cause_lines()}")
+        run.check(not run.windows(), f"{arguments[0]}: no box, no window")
+    run.start(arguments=["--help"])
+    run.exit_code()
+    out = run.output()
+    run.check("Keys:" in out and "Exit codes:" in out and "Page Up / Page Down" in out,
+              "the help lists the keys and the exit codes")
+
+
+def case_option_window(run):
+    run.start(arguments=["--window"])
+    win, picture = wait_for_torus(run, TITLE, "option-window")
+    shown = [w[1] for w in run.windows()]
+    run.check(QUESTION not in shown, f"no start question ({shown})")
+    run.check((win[2], win[3]) == (1024, 768), f"a 1024x768 window (got {win[2]}x{win[3]})")
+    share = torus_fraction(picture)
+    run.check(share > 0.03, f"the torus is drawn ({share:.1%} of the pixels)")
+    run.press(win, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+
+
 CASES = {
     "started": (case_started, "1280x1024x24"),
     "windowed": (case_windowed, "1280x1024x24"),
     "fullscreen_refused": (case_fullscreen_refused, "1280x1024x24"),
     "picture_directory": (case_picture_directory, "1280x1024x24"),
     "fullscreen": (case_fullscreen, "1024x768x16"),
+    "options": (case_options, "1280x1024x24"),
+    "option_window": (case_option_window, "1280x1024x24"),
 }
 
 
