@@ -6,6 +6,8 @@ namespace viewer {
 bool active;
 bool fullscreen;
 bool keys[256];
+bool keyDownUnseen[256];
+bool keyReleaseDeferred[256];
 
 bool lightingOn;
 bool reflectionOn;
@@ -51,6 +53,8 @@ void ResetViewerState()
     active = true;
     fullscreen = true;
     for (bool& key : keys) key = false;
+    for (bool& key : keyDownUnseen) key = false;
+    for (bool& key : keyReleaseDeferred) key = false;
 
     lightingOn = true;
     reflectionOn = true;

@@ -16,6 +16,10 @@ namespace viewer {
 extern bool active;      // the window is not minimised; frames are drawn only while true
 extern bool fullscreen;  // fullscreen wanted, and in use while the window is open
 extern bool keys[256];   // key-down flag per virtual-key code
+// A key that goes down and up again before the frame loop has looked at the key table acts as if
+// held for one idle iteration: its release waits for that look.
+extern bool keyDownUnseen[256];       // went down since the frame loop last looked at the table
+extern bool keyReleaseDeferred[256];  // went up before that look; cleared from keys after it
 
 // Scene switches.
 extern bool lightingOn;

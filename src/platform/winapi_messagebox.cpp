@@ -1,5 +1,9 @@
-// MessageBoxA over SDL's message box, or over standard error when no box can be shown.
+// MessageBoxA: a GTK dialog shown by a helper process; where GTK cannot show it, SDL's own box;
+// and where no box can be shown at all, the caption and text on standard error.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <pthread.h>
 #include <signal.h>
@@ -8,6 +12,8 @@
 #include <sys/prctl.h>
 #endif
 
+#include "platform/helper_process.h"
+#include "platform/message_box_dialog.h"
 #include "platform/winapi_internal.h"
 
 // SDL shows a box from a forked child process and waits for it. If the program ends while the
@@ -21,6 +27,19 @@ static pid_t boxOwner = 0;
 static void TieBoxChildToOwner()
 {
     if (!showingBox) return;
+    // The program's signal handlers (the display mode's restorers) make X calls on the
+    // program's connection, which the child shares: the child ends on a signal as any process
+    // does. Only async-signal-safe calls here: the program runs GL threads.
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction action;
+        if (sigaction(number, nullptr, &action) != 0) continue;
+        bool handled = (action.sa_flags & SA_SIGINFO) != 0 ||
+                       (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+        if (!handled) continue;
+        action = {};
+        action.sa_handler = SIG_DFL;
+        sigaction(number, &action, nullptr);
+    }
 #ifdef __linux__
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The owner may have ended between the fork and the line above, before there was anyone to
@@ -64,6 +83,68 @@ Uint32 MessageBoxKindFor(UINT type)
 
 }  // namespace winapi_detail
 
+// SDL's own box: the button pressed, or -1 when it was closed without an answer or could not be
+// shown (its text then goes to standard error too, in case it never appeared).
+static int AskInSdlBox(HWND owner, const char* text, const char* caption, UINT type,
+                       const MessageBoxButtons& buttons)
+{
+    SDL_MessageBoxButtonData buttonData[2] = {};
+    for (int i = 0; i < buttons.count; ++i) {
+        buttonData[i].buttonid = buttons.ids[i];
+        buttonData[i].text = buttons.labels[i] + 1;  // without the mnemonic's mark
+        if (buttons.ids[i] == buttons.noAnswer)
+            buttonData[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        if (i == buttons.defaultIndex)
+            buttonData[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    }
+    PlatformWindow* ownerWindow = winapi_detail::LookUpWindow(owner);
+    SDL_MessageBoxData box = {};
+    box.flags = winapi_detail::MessageBoxKindFor(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = ownerWindow != nullptr ? ownerWindow->sdlWindow : nullptr;
+    box.title = caption;
+    box.message = text;
+    box.numbuttons = buttons.count;
+    box.buttons = buttonData;
+    int pressed = -1;
+    if (ShowTiedMessageBox(&box, &pressed) != 0) {
+        // SDL reports a box closed without an answer as a failure too.
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+        return -1;
+    }
+    return pressed;
+}
+
+// Reads what the helper writes until it ends.
+static std::string ReadToEnd(int descriptor)
+{
+    std::string text;
+    char buffer[64];
+    for (;;) {
+        ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return text;
+        text.append(buffer, size_t(got));
+    }
+}
+
+// Shows the box as a GTK dialog in a helper process and waits for it; nothing else of the program
+// runs meanwhile. False when the dialog could not be shown; otherwise the button pressed, or 0
+// when it was closed without an answer.
+static bool AskInDialog(const char* caption, const char* text, UINT type, int* pressed)
+{
+    char typeText[16];
+    std::snprintf(typeText, sizeof typeText, "%u", type);
+    const char* arguments[] = {caption, text, typeText, nullptr};
+    HelperProcess helper;
+    if (!StartHelper(kMessageBoxRole, arguments, &helper)) return false;
+    std::string said = ReadToEnd(helper.fromHelper);
+    EndHelper(&helper);
+    const std::string shown = "shown\n";
+    if (said.compare(0, shown.size(), shown) != 0) return false;
+    *pressed = std::atoi(said.c_str() + shown.size());
+    return true;
+}
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     using namespace winapi_detail;
@@ -72,48 +153,19 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     if (text == nullptr) text = "";
     if (caption == nullptr) caption = "Error";
 
-    UINT buttons = type & MB_TYPEMASK;
-    bool secondIsDefault = (type & MB_DEFMASK) == MB_DEFBUTTON2;
-    // What a box closed without an answer (or one that cannot be shown) counts as.
-    int noAnswer = buttons == MB_YESNO ? IDNO : buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
-
-    SDL_MessageBoxButtonData buttonData[2] = {};
-    int buttonCount = 2;
-    if (buttons == MB_YESNO || buttons == MB_OKCANCEL) {
-        bool yesNo = buttons == MB_YESNO;
-        buttonData[0] = {0, yesNo ? IDYES : IDOK, yesNo ? "Yes" : "OK"};
-        buttonData[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, yesNo ? IDNO : IDCANCEL,
-                         yesNo ? "No" : "Cancel"};
-        buttonData[secondIsDefault ? 1 : 0].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    } else {
-        // Any other button set is shown as a plain OK box.
-        buttonData[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
-                             SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                         IDOK, "OK"};
-        buttonCount = 1;
-        noAnswer = IDOK;
-    }
-
+    MessageBoxButtons buttons = ButtonsFor(type);
     // With no display (a terminal without X, SDL on its offscreen driver) a person can still
     // read why the program stops.
     if (!HaveRealDisplay()) {
         std::fprintf(stderr, "%s: %s\n", caption, text);
-        return noAnswer;
+        return buttons.noAnswer;
     }
-    PlatformWindow* ownerWindow = LookUpWindow(owner);
-    SDL_MessageBoxData box = {};
-    box.flags = MessageBoxKindFor(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = ownerWindow != nullptr ? ownerWindow->sdlWindow : nullptr;
-    box.title = caption;
-    box.message = text;
-    box.numbuttons = buttonCount;
-    box.buttons = buttonData;
+
     int pressed = -1;
-    if (ShowTiedMessageBox(&box, &pressed) != 0) {
-        // SDL reports a box closed without an answer as a failure too; either way the text
-        // goes to standard error, in case the box never appeared.
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-        return noAnswer;
+    if (!AskInDialog(caption, text, type, &pressed))
+        pressed = AskInSdlBox(owner, text, caption, type, buttons);
+    for (int i = 0; i < buttons.count; ++i) {
+        if (pressed == buttons.ids[i]) return pressed;
     }
-    return pressed < 0 ? noAnswer : pressed;
+    return buttons.noAnswer;
 }

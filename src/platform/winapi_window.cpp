@@ -286,6 +286,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     if (!EnsureVideo()) return nullptr;  // it has said why
+    // SDL's offscreen and dummy drivers make windows that nobody can see or close, and GL on
+    // them draws into memory for ever: a program there could never be used or ended.
+    if (!HaveRealDisplay()) {
+        RecordFailure("SDL's video driver \"%s\" shows no window to a person",
+                      SDL_GetCurrentVideoDriver());
+        return nullptr;
+    }
 
     // SDL sizes and places the client area; the frame is the desktop's business.
     FrameInsets insets = FrameInsetsFor(style, exStyle, menu != nullptr);

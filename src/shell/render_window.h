@@ -36,4 +36,9 @@ inline PIXELFORMATDESCRIPTOR PixelFormatRequest(int colourBits)
 
 LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wordParam, LPARAM longParam);
 
+// Called by the frame loop once an idle iteration has looked at the key table (Escape and the
+// key commands): keys that went down and up before that look have now acted for one iteration
+// and are released.
+void ReleaseTappedKeys();
+
 }  // namespace viewer

@@ -51,6 +51,7 @@ int RunViewer(HINSTANCE, HINSTANCE, LPSTR, int)
         } else {
             SwapBuffers(deviceContext);
             if (!ApplyKeyCommands()) return kFailureExitCode;  // re-opening failed; reported
+            ReleaseTappedKeys();
         }
     }
 

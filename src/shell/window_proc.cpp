@@ -8,9 +8,30 @@ namespace viewer {
 
 // Stores a key message into the key table. Codes past the table's end come only from messages
 // that some other program posted, never from the keyboard: they are ignored.
+//
+// A release whose press the frame loop has not seen yet (a quick tap, or any tap while frames are
+// slow) is held back until the loop has looked once, so that no press goes unnoticed.
 static void SetKey(WPARAM code, bool down)
 {
-    if (code < sizeof(keys) / sizeof(keys[0])) keys[code] = down;
+    if (code >= sizeof(keys) / sizeof(keys[0])) return;
+    if (down) {
+        keys[code] = true;
+        keyDownUnseen[code] = true;
+        keyReleaseDeferred[code] = false;
+    } else if (keyDownUnseen[code]) {
+        keyReleaseDeferred[code] = true;
+    } else {
+        keys[code] = false;
+    }
+}
+
+void ReleaseTappedKeys()
+{
+    for (size_t code = 0; code < sizeof(keys) / sizeof(keys[0]); ++code) {
+        if (keyReleaseDeferred[code]) keys[code] = false;
+        keyReleaseDeferred[code] = false;
+        keyDownUnseen[code] = false;
+    }
 }
 
 LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wordParam, LPARAM longParam)

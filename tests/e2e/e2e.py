@@ -10,6 +10,7 @@ import argparse
 import ctypes
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -28,7 +29,7 @@ PR_SET_CHILD_SUBREAPER = 36  # <linux/prctl.h>
 class Run(Session):
     """One case: an Xvfb server, the viewer process and the screenshots taken of it."""
 
-    def __init__(self, args, screen, name, workdir=None, xvfb_args=()):
+    def __init__(self, args, screen, name, workdir=None, xvfb_args=(), window_manager=False):
         # "xorg": the display with several modes (Xorg's dummy driver, desktop at 1280x1024).
         server = "xorg" if screen == "xorg" else "xvfb"
         super().__init__(name, args.shots, f"{screen}x24", timeout=TIMEOUT, poll=0.2,
@@ -37,13 +38,32 @@ class Run(Session):
         self.args = args
         self.workdir = workdir or args.data
         self.stderr_path = os.path.join(self.shots, "stderr.txt")
+        self.window_manager = None
+        if window_manager:
+            # A small window manager, as on a desktop: it frames windows and gives a new one
+            # the focus.
+            self.window_manager = subprocess.Popen(["openbox"], env=self.env,
+                                                   stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL)
+            self.wait_for("the window manager", lambda: "window id" in self.x(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
 
-    def start(self, without_display=False, arguments=()):
+    def close(self):
+        self.stop_viewer()
+        if self.window_manager:
+            self.window_manager.terminate()
+            self.window_manager.wait()
+        self.stop_display()
+
+    def start(self, without_display=False, arguments=(), driver=None):
         """Starts the viewer, its standard output and error going to files (a pipe would also
-        wait for the box processes, which inherit them)."""
+        wait for the box processes, which inherit them); driver names SDL's video driver, if
+        one is chosen."""
         env = dict(self.env)
         if without_display:
             env.pop("DISPLAY")
+        if driver:
+            env["SDL_VIDEODRIVER"] = driver
         # In a process group of its own, as a terminal's foreground job: a signal sent to the
         # group reaches every process of the program that stayed in it.
         self.stdout_path = os.path.join(self.shots, "stdout.txt")
@@ -61,8 +81,9 @@ class Run(Session):
             return stdout.read()
 
     def answer(self, caption, key):
-        """Answers a question box: the pointer over it (it takes keys only then), then a key.
-        Returns the time (time.time()) of the key press the box took."""
+        """Answers a question box with a key, the box given the focus and the pointer, as a
+        window manager would (none runs here). Returns the time (time.time()) of the key press
+        the box took."""
         box = self.window(caption)
         self.pointer_over(box)
         # Without a window manager nobody gives a new box the focus when the window that had it
@@ -87,6 +108,27 @@ class Run(Session):
         time.sleep(hold)
         self.x("xdotool", "keyup", *target, key)
         time.sleep(0.3)
+
+    def titled(self, title, timeout=None):
+        """Waits for a viewable window with exactly that title, found as tools find windows
+        (`xdotool search --name`), and returns it as windows() gives them (the client window,
+        with its position on the screen)."""
+        pattern = "^" + re.escape(title) + "$"
+
+        def find():
+            found = self.x("xdotool", "search", "--onlyvisible", "--name", pattern, check=False)
+            return found.split()[0] if found.split() else None
+        wid = self.wait_for(f'a window titled "{title}"', find, timeout)
+        info = self.x("xwininfo", "-id", wid)
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        return (hex(int(wid)), title, field("Width"), field("Height"),
+                field("Absolute upper-left X"), field("Absolute upper-left Y"))
+
+    def tap(self, key, window=None):
+        """A quick tap: press and release in one go, as a short press looks to a program whose
+        frames are slow."""
+        target = ["--window", window] if window else []
+        self.x("xdotool", "keydown", *target, key, "keyup", *target, key)
 
     def focus(self, win):
         """The pointer over the window and the keyboard focus on it, as a window manager gives
@@ -354,6 +396,177 @@ def case_close(run):
     run.check(code == 0, f"closing ends with exit code 0 (got {code})")
 
 
+# The start question as a desktop shows it, and the keyboard on the viewer. -----------------
+
+ICONS = "/usr/share/icons/Adwaita/48x48/legacy"  # the theme GTK draws the boxes' icons from
+
+
+def icon_distance(picture, name, size=48):
+    """How far the best placed copy of the theme's icon is from the picture: the mean channel
+    difference, 0 to 255, over all its pixels, laid over the picture's most common colour (the
+    box's background). The search runs over the left half, where a box keeps its icon."""
+    w, h, data = picture
+    counts = {}
+    for i in range(0, len(data), 3):
+        counts[data[i:i + 3]] = counts.get(data[i:i + 3], 0) + 1
+    background = max(counts, key=counts.get)
+    rgba = subprocess.run(["convert", os.path.join(ICONS, name + ".png"), "-depth", "8",
+                           "rgba:-"], capture_output=True, check=True).stdout
+    icon = []
+    for i in range(size * size):
+        r, g, b, a = rgba[4 * i:4 * i + 4]
+        icon.append(tuple((c * a + background[k] * (255 - a)) // 255
+                          for k, c in enumerate((r, g, b))))
+
+    def distance(left, top, points):
+        total = 0
+        for x, y in points:
+            i = ((top + y) * w + left + x) * 3
+            p = icon[y * size + x]
+            total += abs(data[i] - p[0]) + abs(data[i + 1] - p[1]) + abs(data[i + 2] - p[2])
+        return total / (3 * len(points))
+    # A coarse look at every place first, then every pixel at the best one.
+    sample = [(x, y) for y in range(2, size, 5) for x in range(2, size, 5)]
+    _, left, top = min((distance(x, y, sample), x, y)
+                       for y in range(h - size + 1) for x in range(min(w // 2, w - size + 1)))
+    return distance(left, top, [(x, y) for y in range(size) for x in range(size)])
+
+
+def box_icon_distance(run, box, name, label):
+    """icon_distance of a box's screenshot; a box just mapped may not be painted yet, so a few
+    screenshots are taken until one shows the icon."""
+    distance = None
+    for attempt in range(6):
+        distance = icon_distance(run.shot(box, f"{label}-{attempt}"), name)
+        if distance < 3:
+            break
+        time.sleep(0.5)
+    return distance
+
+
+def case_question_with_window_manager(run):
+    """With a window manager, as on a desktop: the start question is a box found by its title,
+    shows the question icon, has the focus, and Tab then Return answers No: a 1024x768 window,
+    with no fallback question."""
+    run.start()
+    box = run.titled("Start FullScreen?")
+    run.wait_for("the box to have the focus",
+                 lambda: run.x("xdotool", "getactivewindow", check=False).strip() ==
+                 str(int(box[0], 16)))
+    box_icon_distance(run, box, "dialog-question", "question")
+    picture = run.shot(box, "question")
+    distances = {name: icon_distance(picture, name) for name in
+                 ("dialog-question", "dialog-warning", "dialog-information", "dialog-error")}
+    print(f"[{run.name}] icon distances: {distances}", flush=True)
+    run.check(distances["dialog-question"] < 3, "the box shows the question icon")
+    run.check(all(d > 3 * max(1.0, distances["dialog-question"])
+                  for name, d in distances.items() if name != "dialog-question"),
+              "and no other kind's icon")
+    run.x("xdotool", "key", "Tab")
+    run.x("xdotool", "key", "Return")
+    win = run.titled(TITLE)
+    run.check((win[2], win[3]) == (1024, 768), f"client area {win[2]}x{win[3]} is 1024x768")
+    time.sleep(2)
+    others = run.x("xdotool", "search", "--onlyvisible", "--name", "Vexa GL|Start FullScreen",
+                   check=False).split()
+    run.check(not others, f"no other box ({others})")
+    run.wait_for("the window to have the focus",
+                 lambda: run.x("xdotool", "getactivewindow", check=False).strip() ==
+                 str(int(win[0], 16)))
+    settle()
+    run.check(shows_torus(run.shot(win, "window")), "the torus is drawn")
+    run.press("Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    run.check(run.stderr() == "", f"nothing on standard error ({run.stderr()[:200]!r})")
+
+
+def case_question_without_core_fonts(run):
+    """A server with an empty font path, as a desktop without xfonts-base: the start question
+    still appears, and N answers No."""
+    # The font that SDL's box asks for; the server has only its built-in fixed font.
+    fonts = run.x("xlsfonts", "-fn", "-*-*-medium-r-normal--*-120-*-*-*-*-*-*", check=False)
+    run.check(not fonts.split(), f"the server has no font for SDL's box ({fonts[:80]!r})")
+    run.start()
+    box = run.titled("Start FullScreen?")
+    distance = box_icon_distance(run, box, "dialog-question", "question")
+    run.check(distance < 3, f"with its question icon ({distance:.1f})")
+    run.x("xdotool", "windowfocus", "--sync", box[0])
+    run.x("xdotool", "key", "n")
+    win = run.titled(TITLE)
+    run.check((win[2], win[3]) == (1024, 768), f"N answered No: a {win[2]}x{win[3]} window")
+    run.focus(win)
+    run.press("Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+
+
+def case_quick_taps(run):
+    """A quick tap of P (press and release together) toggles wireframe every time."""
+    run.start()
+    run.answer("Start FullScreen?", "Escape")
+    win = run.window(TITLE)
+    run.focus(win)
+    # A still scene (R, and both orbiting lights off) without reflection (E): P then only
+    # switches the outlines. W held for a while makes the strip finer and the frames slow, so
+    # that press and release arrive within one frame (with fast frames a tap looks held).
+    for key in ("r", "1", "2", "e"):
+        run.press(key)
+    run.press("w", hold=2.0)
+    filled, _, still = still_shots(run, win, "filled")
+    run.check(still, "the scene is still")
+    band = centre_box(filled, 150, 30)
+    wire = None
+    for tap in range(1, 9):
+        run.tap("p")
+        settle()
+        picture = run.shot(win, f"tap-{tap}")
+        if tap % 2 == 0:
+            run.check(differing_fraction(picture, filled) < 0.002, f"tap {tap}: filled again")
+            continue
+        if wire is None:
+            wire = picture
+            gaps, solid = 1 - lit_fraction(wire, band), 1 - lit_fraction(filled, band)
+            run.check(gaps > solid + 0.1, f"tap 1: outlines ({gaps:.2f} dark vs {solid:.2f})")
+        else:
+            run.check(differing_fraction(picture, wire) < 0.002, f"tap {tap}: outlines again")
+    run.tap("Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"a tapped Escape ends with exit code 27 (got {code})")
+
+
+def large_pictures(workdir, data):
+    """Two 8192x4096 pictures, which take the program seconds to load."""
+    width, height = 8192, 4096
+    row = bytes(range(256)) * (width * 3 // 256)
+    header = (b"BM" + (54 + len(row) * height).to_bytes(4, "little") + bytes(4) +
+              (54).to_bytes(4, "little") + (40).to_bytes(4, "little") +
+              width.to_bytes(4, "little") + height.to_bytes(4, "little") +
+              (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(24))
+    for name in ("BG.bmp", "Reflect.bmp"):
+        with open(os.path.join(workdir, name), "wb") as picture:
+            picture.write(header)
+            for _ in range(height):
+                picture.write(row)
+
+
+def case_escape_while_loading(run):
+    """Escape tapped while the window is up but the pictures still load ends the program once
+    they are loaded, instead of being lost."""
+    run.start()
+    run.answer("Start FullScreen?", "Escape")
+    win = run.window(TITLE)
+    run.focus(win)
+    pressed = time.monotonic()
+    run.tap("Escape", window=win[0])
+    code = run.exit_code()
+    took = time.monotonic() - pressed
+    run.check(took > 1.0, f"the tap came while the pictures loaded (the end came {took:.1f} s "
+                          "after it)")
+    run.check(code == 27, f"ended by Escape, exit code 27 (got {code})")
+    run.check(not run.windows(), "no window is left")
+
+
 # Failures: each ends after an "ERROR" box (or, without a display, its text on standard error)
 # with exit code 1 and one line on standard error that names the cause. ------------------------
 
@@ -380,6 +593,18 @@ def reopen_without_picture(run):
 
 def no_box(run):
     return time.time()
+
+
+# SDL's drivers that show nothing to a person: the program ends as it does without a display.
+def offscreen_driver(run):
+    return time.time()
+
+
+def dummy_driver(run):
+    return time.time()
+
+
+DRIVERS = {offscreen_driver: "offscreen", dummy_driver: "dummy"}
 
 
 def pictures(reflect=None):
@@ -429,6 +654,12 @@ FAILURES = {
     "no_display": ("1280x1024", None, (), no_box,
                    "torus-viewer: CreateWindowExA failed: no display: DISPLAY is not set "
                    "(SDL: x11 not available)", False),
+    "offscreen_driver": ("1280x1024", None, (), offscreen_driver,
+                         "torus-viewer: CreateWindowExA failed: SDL's video driver \"offscreen\" "
+                         "shows no window to a person", True),
+    "dummy_driver": ("1280x1024", None, (), dummy_driver,
+                     "torus-viewer: CreateWindowExA failed: SDL's video driver \"dummy\" shows "
+                     "no window to a person", True),
     "no_glx": ("1280x1024", None, ("-extension", "GLX"), answer_no,
                "torus-viewer: CreateWindowExA failed: no window with a double-buffered RGBA "
                "OpenGL visual: GLX is not supported", False),
@@ -443,8 +674,9 @@ FAILURES = {
 
 def case_failure(run, name):
     _, _, _, drive, cause, at_once = FAILURES[name]
-    without_display = drive is no_box
-    run.start(without_display=without_display)
+    driver = DRIVERS.get(drive)
+    without_display = drive is no_box or driver is not None
+    run.start(without_display=drive is no_box, driver=driver)
     answered = drive(run)
     run.wait_for("the cause on standard error", lambda: cause in run.stderr())
     if at_once:
@@ -457,6 +689,11 @@ def case_failure(run, name):
         run.check("ERROR: Window Creation Error." in run.stderr(),
                   "without a display the box's text goes to standard error")
     else:
+        # "Program Will Now Close." carries the stop icon, every other "ERROR" box the
+        # exclamation mark.
+        icon = "dialog-error" if name == "fallback_declined" else "dialog-warning"
+        distance = box_icon_distance(run, run.window("ERROR"), icon, "error-box")
+        run.check(distance < 3, f"the box shows the {icon} icon ({distance:.1f})")
         run.answer("ERROR", "Return")
     code = run.exit_code()
     run.check(code == 1, f"exit code 1 (got {code})")
@@ -468,7 +705,8 @@ def case_failure(run, name):
 # Ending the program while a box is up takes the box with it, whatever the signal. ------------
 
 def box_processes(pid):
-    """The processes whose parent is pid: SDL shows each box from a child of the program."""
+    """The processes whose parent is pid: each box is shown by a helper process of the
+    program."""
     found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit() and parent_of(int(entry)) == pid:
@@ -991,7 +1229,16 @@ CASES = {
     "fullscreen_and_toggle": ("1024x768", None, (), case_fullscreen_and_toggle),
     "minimise": ("1280x1024", None, (), case_minimise),
     "close": ("1280x1024", None, (), case_close),
+    "question_without_core_fonts": ("1280x1024", None, ("-fp", "EMPTY"),
+                                    case_question_without_core_fonts),
+    "quick_taps": ("1280x1024", None, (), case_quick_taps),
+    "escape_while_loading": ("1280x1024", large_pictures, (), case_escape_while_loading),
 }
+# Cases run with a window manager.
+WITH_WINDOW_MANAGER = {
+    "question_with_window_manager": ("1280x1024", None, (), case_question_with_window_manager),
+}
+CASES.update(WITH_WINDOW_MANAGER)
 for _name, (_screen, _workdir, _xvfb, *_rest) in FAILURES.items():
     CASES[_name] = (_screen, _workdir, _xvfb, lambda run, n=_name: case_failure(run, n))
 for _name, (_signal, _caption, _workdir) in KILLS.items():
@@ -1031,7 +1278,11 @@ def main():
     if prepare is not None:
         workdir = tempfile.mkdtemp(prefix="viewer-e2e-")
         prepare(workdir, args.data)
-    run = Run(args, screen, args.case, workdir, xvfb_args)
+    # EMPTY stands for an empty folder, made for the case (a font path without fonts).
+    empty = tempfile.mkdtemp(prefix="viewer-e2e-empty-")
+    xvfb_args = tuple(empty if a == "EMPTY" else a for a in xvfb_args)
+    run = Run(args, screen, args.case, workdir, xvfb_args,
+              window_manager=args.case in WITH_WINDOW_MANAGER)
     run.texts = read_texts(args.texts)
     try:
         function(run)
@@ -1042,6 +1293,7 @@ def main():
         run.close()
         if workdir:
             shutil.rmtree(workdir, ignore_errors=True)
+        os.rmdir(empty)
     print(f"[{args.case}] screenshots kept in {run.shots}")
     if run.failures:
         print(f"[{args.case}] {len(run.failures)} check(s) failed", flush=True)

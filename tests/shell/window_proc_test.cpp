@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include "controls/key_commands.h"
 #include "controls/viewer_state.h"
 #include "platform/platform_seam.h"
 #include "shell/render_window.h"
@@ -47,6 +48,8 @@ TEST_F(WindowProc, KeyMessagesFillTheKeyTable)
     for (WPARAM code : {WPARAM('W'), WPARAM(VK_ESCAPE), WPARAM(VK_F1), WPARAM(0), WPARAM(255)}) {
         EXPECT_EQ(Send(WM_KEYDOWN, code), 0);
         EXPECT_TRUE(keys[code]) << code;
+        ReleaseTappedKeys();  // the frame loop has looked: the key is held
+        EXPECT_TRUE(keys[code]) << code;
         EXPECT_EQ(Send(WM_KEYUP, code), 0);
         EXPECT_FALSE(keys[code]) << code;
     }
@@ -55,6 +58,74 @@ TEST_F(WindowProc, KeyMessagesFillTheKeyTable)
     Send(WM_SYSKEYDOWN, VK_F10);
     EXPECT_FALSE(keys['W']);
     EXPECT_FALSE(keys[VK_F10]);
+}
+
+// One idle iteration's look at the key table, as the frame loop makes it.
+void LookAtKeys()
+{
+    ApplyKeyCommands();
+    ReleaseTappedKeys();
+}
+
+TEST_F(WindowProc, AKeyTappedBetweenTwoLooksActsForOneIteration)
+{
+    // P (one-shot) and W (held), each tapped: down and up before the frame loop looks.
+    for (int tap = 1; tap <= 5; ++tap) {
+        Send(WM_KEYDOWN, 'P');
+        Send(WM_KEYUP, 'P');
+        Send(WM_KEYDOWN, 'W');
+        Send(WM_KEYUP, 'W');
+        EXPECT_TRUE(keys['W']) << "the release waits for the look";
+        LookAtKeys();
+        EXPECT_EQ(wireframe, tap % 2 == 1) << "tap " << tap;
+        EXPECT_EQ(turns, 50 + tap) << "a tapped held key acts for exactly one iteration";
+        EXPECT_FALSE(keys['P']);
+        EXPECT_FALSE(keys['W']);
+        LookAtKeys();
+        EXPECT_EQ(turns, 50 + tap) << "and no more";
+    }
+
+    // Held across looks, W acts at each; its release, after a look, takes effect at once.
+    turns = 50;
+    Send(WM_KEYDOWN, 'W');
+    for (int i = 0; i < 3; ++i) LookAtKeys();
+    Send(WM_KEYUP, 'W');
+    EXPECT_FALSE(keys['W']);
+    LookAtKeys();
+    EXPECT_EQ(turns, 53);
+
+    // Down, up and down again before a look: held, not released after it.
+    Send(WM_KEYDOWN, 'N');
+    Send(WM_KEYUP, 'N');
+    Send(WM_KEYDOWN, 'N');
+    LookAtKeys();
+    LookAtKeys();
+    EXPECT_TRUE(keys['N']);
+    EXPECT_EQ(segmentsPerTurn, 102);
+    Send(WM_KEYUP, 'N');
+
+    // Auto-repeat between two looks still counts once for a one-shot command.
+    for (int i = 0; i < 4; ++i) Send(WM_KEYDOWN, 'F');
+    LookAtKeys();
+    Send(WM_KEYUP, 'F');
+    LookAtKeys();
+    EXPECT_FALSE(smoothShading);
+}
+
+TEST_F(WindowProc, EscapeTappedBeforeTheFirstIdleIterationEndsTheLoop)
+{
+    // What a person does while large pictures load: Escape goes down and up before the loop
+    // has looked at the key table once. Both messages handled before the loop starts leave the
+    // table as they would if handled by its first, busy iterations. (Were the press lost, the
+    // loop would run on until the test's time runs out.)
+    CloseRenderWindow();
+    ResetViewerState();
+    Send(WM_KEYDOWN, VK_ESCAPE);
+    Send(WM_KEYUP, VK_ESCAPE);
+    SeamQueueAnswer(IDNO);
+    RunViewer(nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(viewer::clock, 0.05f) << "one frame was drawn, then Escape ended the loop";
+    EXPECT_EQ(SeamLiveWindows(), 0);
 }
 
 TEST_F(WindowProc, KeyCodesPastTheTableAreIgnored)
