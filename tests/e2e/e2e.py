@@ -100,6 +100,12 @@ class Run(Session):
                 return pressed
         raise Failure(f'the box "{caption}" did not take {key}')
 
+    def escape_ends(self):
+        """Escape over the focused window ends the viewer with exit code 27."""
+        self.press("Escape")
+        code = self.exit_code()
+        self.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+
     def press(self, key, hold=0.25, window=None):
         """A real key press over the viewer's window, held long enough for an idle iteration
         to see it (a press whose release is handled first has no effect)."""
@@ -299,9 +305,7 @@ def case_windowed_keys(run):
     gaps = 1 - lit_fraction(wire, torus_box)
     run.check(gaps > filled + 0.2, f"wireframe shows gaps ({gaps:.2f} dark vs {filled:.2f} filled)")
 
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    run.escape_ends()
 
 
 def case_fullscreen_fallback_yes(run):
@@ -315,9 +319,7 @@ def case_fullscreen_fallback_yes(run):
     settle()
     picture = run.shot(win, "fallback-window")
     run.check(shows_torus(picture), "the torus is drawn")
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    run.escape_ends()
 
 
 def case_fullscreen_and_toggle(run):
@@ -354,9 +356,7 @@ def case_fullscreen_and_toggle(run):
     settle()
     picture = run.shot(again, "toggled-back")
     run.check(shows_torus(picture), "the torus is drawn")
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    run.escape_ends()
 
 
 def case_minimise(run):
@@ -381,8 +381,7 @@ def case_minimise(run):
     settle()
     later = run.shot(win, "later")
     run.check(differing_fraction(after, later) > 0.01, "the animation continues")
-    run.press("Escape")
-    run.check(run.exit_code() == 27, "Escape ends with exit code 27")
+    run.escape_ends()
 
 
 def case_close(run):
@@ -475,9 +474,7 @@ def case_question_with_window_manager(run):
                  str(int(win[0], 16)))
     settle()
     run.check(shows_torus(run.shot(win, "window")), "the torus is drawn")
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    run.escape_ends()
     run.check(run.stderr() == "", f"nothing on standard error ({run.stderr()[:200]!r})")
 
 
@@ -496,9 +493,7 @@ def case_question_without_core_fonts(run):
     win = run.titled(TITLE)
     run.check((win[2], win[3]) == (1024, 768), f"N answered No: a {win[2]}x{win[3]} window")
     run.focus(win)
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    run.escape_ends()
 
 
 def case_quick_taps(run):
@@ -579,15 +574,21 @@ def decline_fallback(run):
     return run.answer("Vexa GL", "Escape")
 
 
-def reopen_without_picture(run):
+def toggle_without_picture(run):
     """The window opens; then Reflect.bmp goes, and F1 re-opens the window, which reads the
-    pictures again (the 640x480 fullscreen request meets the fallback question first)."""
+    pictures again."""
     answer_no(run)
     win = run.window(TITLE)
     run.focus(win)
     settle()
     os.remove(os.path.join(run.workdir, "Reflect.bmp"))
     run.press("F1")
+
+
+def reopen_without_picture(run):
+    """F1 without Reflect.bmp on a screen with one mode: the 640x480 fullscreen request meets
+    the fallback question first."""
+    toggle_without_picture(run)
     return run.answer("Vexa GL", "Return")
 
 
@@ -895,8 +896,7 @@ def case_modes_windowed(run):
     run.check(run.mode() == DESKTOP, f"the display keeps its mode ({run.mode()})")
     run.check(not helpers_of(run), f"a windowed run starts no watcher ({helpers_of(run)})")
     run.focus(win)
-    run.press("Escape")
-    run.check(run.exit_code() == 27, "Escape ends with exit code 27")
+    run.escape_ends()
 
 
 def signal_way(number):
@@ -1005,12 +1005,7 @@ def case_modes_reopening_fails(run):
     """No, then F1 asks for 640x480 fullscreen, and re-opening fails (a picture went): the
     desktop's mode is back before the ERROR box appears."""
     run.start()
-    answer_no(run)
-    win = run.window(TITLE)
-    run.focus(win)
-    settle()
-    os.remove(os.path.join(run.workdir, "Reflect.bmp"))
-    run.press("F1")
+    toggle_without_picture(run)
     run.window("ERROR")
     run.check(run.mode() == DESKTOP, f"the desktop's mode is back when the box is up "
               f"({run.mode()})")
