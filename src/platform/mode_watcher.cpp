@@ -136,11 +136,11 @@ void PutBack(const DesktopSetting& desktop)
         resources = XRRGetScreenResourcesCurrent(display, root);
     }
     if (resources != nullptr) {
-        for (const CrtcSetting& crtc : desktop.crtcs) {
-            std::vector<RROutput> outputs = crtc.outputs;
+        // By value: Xlib takes the outputs through a pointer to non-const.
+        for (CrtcSetting crtc : desktop.crtcs) {
             XRRSetCrtcConfig(display, resources, crtc.crtc, CurrentTime, crtc.x, crtc.y, crtc.mode,
-                             crtc.rotation, outputs.empty() ? nullptr : outputs.data(),
-                             int(outputs.size()));
+                             crtc.rotation, crtc.outputs.empty() ? nullptr : crtc.outputs.data(),
+                             int(crtc.outputs.size()));
         }
         XRRFreeScreenResources(resources);
     }

@@ -27,9 +27,9 @@ static pid_t boxOwner = 0;
 static void TieBoxChildToOwner()
 {
     if (!showingBox) return;
-    // The program's signal handlers (the display mode's restorers) make X calls on the
-    // program's connection, which the child shares: the child ends on a signal as any process
-    // does. Only async-signal-safe calls here: the program runs GL threads.
+    // A handler the program installed was written for the program's own state and X
+    // connection, which the child only shares: the child ends on a signal as any process does.
+    // Only async-signal-safe calls here: the program runs GL threads.
     for (int number = 1; number < NSIG; ++number) {
         struct sigaction action;
         if (sigaction(number, nullptr, &action) != 0) continue;

@@ -2,9 +2,9 @@
 #include "shell/render_window.h"
 
 #include "controls/key_commands.h"
-#include "shell/command_line.h"
 #include "controls/viewer_state.h"
 #include "scene/scene.h"
+#include "shell/command_line.h"
 
 namespace viewer {
 
