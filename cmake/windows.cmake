@@ -1,13 +1,6 @@
 # The Windows build: the program's own code over the real Win32 API, GDI and WGL, with a static
 # freeglut. Included by the top CMakeLists.txt when WIN32 holds; the Linux build never reads it.
 
-# The platform layer on Windows is the system itself: the same `platform` target name, so the
-# rest of the build links it the same way, with one source of ours: the swap interval, which
-# Windows offers only as a WGL extension.
-add_library(platform STATIC ${PROJECT_SOURCE_DIR}/src/platform/win32_swap_interval.cpp)
-target_include_directories(platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(platform PUBLIC OpenGL::GL user32 gdi32)
-
 # freeglut as a static library (scripts/install-windows-deps builds it from Debian's source).
 # Code that includes GL/freeglut.h must see FREEGLUT_STATIC, or it expects the DLL's imports.
 find_path(FREEGLUT_INCLUDE_DIR GL/freeglut.h HINTS ${WINDOWS_DEPS_PREFIX}/include)

@@ -15,7 +15,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     return viewer::RunViewer(instance, previousInstance, commandLine, showCommand);
 }
 #else
-#include "platform/helper_process.h"
+#include "platform/helpers/process.h"
+#include "platform/helpers/roles.h"
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,179 @@
+// Records and helpers shared by the files of the Win32 subset over SDL2. Not for the program:
+// only the files of src/platform/sdl/ and the layer's own tests include this (it pulls in SDL).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <string>
+
+#include "common/failure_reason.h"
+#include "platform/winapi.h"
+#ifdef PLATFORM_TEST_SEAM
+#include "platform/platform_seam.h"
+#endif
+
+// The handle records. A handle is the address of one of these, and every call checks it against
+// the layer's tables before touching it.
+struct PlatformInstance {
+    int unused;
+};
+
+struct PlatformIcon {
+    int resource;
+};
+
+struct PlatformCursor {
+    int resource;
+};
+
+struct PlatformDeviceContext {
+    PlatformWindow* window;
+    int pixelFormat;  // 0 until SetPixelFormat succeeds
+};
+
+struct PlatformWindow {
+    SDL_Window* sdlWindow;
+    Uint32 sdlWindowId;
+    WNDPROC procedure;
+    std::string className;
+    DWORD style;
+    DWORD exStyle;
+    PlatformDeviceContext* deviceContext;  // created by the first GetDC, owned by the window
+    int depthBits;                         // of the visual chosen when the window was created
+    bool sdlFullscreen;                    // a real mode switch is in force for this window
+    bool minimised;
+    // The last size and activation messages sent, so that SDL's late reports of a state we
+    // already announced are not delivered a second time.
+    WPARAM lastSizeType;
+    LPARAM lastSize;
+    bool sizeSent;
+    WPARAM lastActivation;
+    bool activationSent;
+    bool screenSaveToDefault;  // DefWindowProcA saw the SC_SCREENSAVE query
+    bool destroying;           // inside DestroyWindow: a second destruction fails
+    unsigned long x11Window;   // the X window under SDL's, 0 when not on X11
+    bool x11Gone;              // another X client destroyed it (x11.cpp)
+    bool goneAnnounced;        // and the window procedure has had its WM_CLOSE for that
+};
+
+struct PlatformRenderContext {
+    SDL_GLContext sdlContext;
+    PlatformWindow* window;  // cleared when the window goes first
+};
+
+namespace winapi_detail {
+
+// Brings up SDL's video subsystem once, on the x11 driver unless SDL_VIDEODRIVER says
+// otherwise. False when there is no display to talk to.
+bool EnsureVideo();
+
+// True when video is up on a driver that can show windows and boxes to a person.
+bool HaveRealDisplay();
+
+#ifdef PLATFORM_TEST_SEAM
+// Test hooks, built only into the tests' copy of the layer (platform_seam.h says what they do).
+// SeamLogCall records the call; SeamCallFails also tells whether a failure was injected.
+void SeamLogCall(const char* name);
+bool SeamCallFails(PlatformOperation operation, const char* name);
+// A queued or automatic answer for a box, or 0 to show it for real. Records the box either way.
+int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+#define PLATFORM_SEAM_LOG(name) winapi_detail::SeamLogCall(name)
+#define PLATFORM_SEAM_FAILS(operation, name) winapi_detail::SeamCallFails(operation, name)
+#define PLATFORM_SEAM_ANSWER(owner, text, caption, type)                                           \
+    winapi_detail::SeamTakeAnswer(owner, text, caption, type)
+#else
+// The program's copy: no hooks at all, not even empty functions.
+#define PLATFORM_SEAM_LOG(name) ((void)0)
+#define PLATFORM_SEAM_FAILS(operation, name) false
+#define PLATFORM_SEAM_ANSWER(owner, text, caption, type) 0
+#endif
+
+// Failure reasons: each failing call of the layer records one line with RecordFailure, which is
+// the program's one record of a failure's reason (common/failure_reason.h).
+using ::RecordFailure;
+// Records "<what>: <SDL's last error>", for a call that failed inside SDL.
+void RecordSdlFailure(const char* what);
+
+// Window table.
+PlatformWindow* LookUpWindow(HWND window);
+PlatformWindow* LookUpWindowBySdlId(Uint32 sdlWindowId);
+PlatformWindow* LookUpWindowByX11Id(unsigned long x11Window);
+// The only window the layer holds, or null when it holds none or several.
+PlatformWindow* SoleWindow();
+int LiveWindowCount();
+int RegisteredClassCount();
+// Calls the window procedure directly, as a sent message.
+LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends WM_SIZE / WM_ACTIVATE. Reports from SDL (fromSdl true) are dropped when they repeat the
+// last one sent; the layer's own synthesised ones always go out.
+void SendSize(PlatformWindow* window, WPARAM type, int width, int height, bool fromSdl);
+void SendActivation(PlatformWindow* window, WORD state, bool minimised, bool fromSdl);
+void ClientSize(PlatformWindow* window, int* width, int* height);
+// Forgets queued messages addressed to a window that is going away.
+void DropQueuedMessages(PlatformWindow* window);
+// The window whose procedure said no to the screen saver, asked again.
+void NoteScreenSaveReachedDefault(PlatformWindow* window);
+// Called by DestroyWindow before the record goes: contexts of the window lose it.
+void ForgetWindowInContexts(PlatformWindow* window);
+void DestroyDeviceContextOf(PlatformWindow* window);
+// The device context, if some live window owns it.
+PlatformDeviceContext* LookUpDeviceContext(HDC deviceContext);
+// Sends WM_CLOSE to every live window (SDL's quit request).
+void SendCloseToAllWindows();
+// Sends WM_CLOSE once to each window that another X client destroyed: for the program its
+// disappearance is a close request.
+void AnnounceGoneWindows();
+int LiveContextCount();
+
+// X11 (x11.cpp): windows destroyed by another client. WatchX11 starts watching once video
+// is up on the x11 driver; X11WindowOf gives the X window of an SDL window (0 when not watched);
+// NoteWindowManagerEvent looks at one of SDL's window-manager events for such a destruction.
+void WatchX11();
+unsigned long X11WindowOf(SDL_Window* sdlWindow);
+void NoteWindowManagerEvent(const SDL_SysWMmsg* message);
+
+// Display mode.
+// The mode asked for by a successful ChangeDisplaySettingsA, if any (null otherwise).
+const SDL_DisplayMode* ChosenDisplayMode();
+// True when the chosen mode differs from the desktop's, so a real switch is needed.
+bool ChosenModeNeedsSwitch();
+// Puts the desktop mode back on every window that switched it. Safe to call more than once.
+void RestoreDesktopMode();
+// Takes every window that switched the mode out of SDL's fullscreen, which restores the mode;
+// true when some window had switched it.
+bool DropFullscreenFromWindows();
+// The mode watcher (mode_watcher.cpp). WatchModeChange starts it if it does not run yet and
+// tells it, before the change is made, the size of the mode about to be set; it returns once the
+// watcher has noted the desktop's configuration. TellWatcherRestored tells it that the program
+// put the desktop's mode back itself.
+void WatchModeChange(int width, int height);
+void TellWatcherRestored();
+
+// Frame sizes used by AdjustWindowRectEx and undone by CreateWindowExA.
+struct FrameInsets {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+FrameInsets FrameInsetsFor(DWORD style, DWORD exStyle, bool menu);
+
+// Keys.
+constexpr int kNoVirtualKey = 0;
+struct KeyMapping {
+    SDL_Scancode scancode;
+    int virtualKey;
+};
+// The table, one line per key, in the order it is written.
+extern const KeyMapping kKeyMappings[];
+extern const size_t kKeyMappingCount;
+// The virtual-key code for a key SDL reported, or kNoVirtualKey.
+int VirtualKeyFor(const SDL_Keysym& key);
+// The character TranslateMessage makes of a key, with the given modifier state; 0 for none.
+int CharacterFor(int virtualKey, Uint16 modifiers);
+
+// Message boxes: SDL's box kind for the icon bits of a type.
+Uint32 MessageBoxKindFor(UINT type);
+
+}  // namespace winapi_detail

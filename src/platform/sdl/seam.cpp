@@ -1,0 +1,92 @@
+// The test seam: injected failures, box answers and the record of resource calls.
+#include <bitset>
+#include <deque>
+
+#include "platform/helpers/message_box.h"
+#include "platform/sdl/internal.h"
+
+static std::bitset<OP_COUNT> failingOperations;
+static std::deque<int> queuedAnswers;
+static bool answerAllBoxes = false;
+static std::vector<RecordedMessageBox> recordedBoxes;
+static std::vector<std::string> callLog;
+
+void SeamReset()
+{
+    failingOperations.reset();
+    queuedAnswers.clear();
+    answerAllBoxes = false;
+    recordedBoxes.clear();
+    callLog.clear();
+}
+
+void SeamFail(PlatformOperation operation)
+{
+    if (operation >= 0 && operation < OP_COUNT) failingOperations.set(operation);
+}
+
+void SeamQueueAnswer(int answer)
+{
+    queuedAnswers.push_back(answer);
+}
+
+void SeamAnswerAllBoxes(bool on)
+{
+    answerAllBoxes = on;
+}
+
+const std::vector<RecordedMessageBox>& SeamMessageBoxes()
+{
+    return recordedBoxes;
+}
+
+const std::vector<std::string>& SeamCallLog()
+{
+    return callLog;
+}
+
+int SeamLiveWindows()
+{
+    return winapi_detail::LiveWindowCount();
+}
+
+int SeamLiveContexts()
+{
+    return winapi_detail::LiveContextCount();
+}
+
+int SeamRegisteredClasses()
+{
+    return winapi_detail::RegisteredClassCount();
+}
+
+namespace winapi_detail {
+
+void SeamLogCall(const char* name)
+{
+    callLog.emplace_back(name);
+}
+
+bool SeamCallFails(PlatformOperation operation, const char* name)
+{
+    SeamLogCall(name);
+    if (operation < 0 || operation >= OP_COUNT || !failingOperations.test(operation)) return false;
+    RecordFailure("failure injected by a test");
+    return true;
+}
+
+int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    recordedBoxes.push_back({text ? text : "", caption ? caption : "", type, owner != nullptr});
+    if (!queuedAnswers.empty()) {
+        int answer = queuedAnswers.front();
+        queuedAnswers.pop_front();
+        return answer;
+    }
+    if (!answerAllBoxes) return 0;
+    // The default button, as Return would press it.
+    MessageBoxButtons buttons = ButtonsFor(type);
+    return buttons.ids[buttons.defaultIndex];
+}
+
+}  // namespace winapi_detail

@@ -1,0 +1,452 @@
+// Window classes and windows: registration, frame sizes, creation and destruction, showing,
+// foreground and focus, and the size and activation messages that go with them.
+#include <algorithm>
+#include <vector>
+
+#include "platform/sdl/internal.h"
+
+namespace {
+
+struct WindowClass {
+    std::string name;
+    WNDPROC procedure;
+    UINT style;
+};
+
+// Frame sizes of a window with default desktop metrics. Only AdjustWindowRectEx and
+// CreateWindowExA use them, and they use them together, so a window made from an adjusted
+// rectangle gets exactly the client area that was asked for.
+constexpr int kSizingFrame = 8;  // resizable border, including its padding
+constexpr int kFixedFrame = 3;   // a caption without a resizable border
+constexpr int kThinBorder = 1;
+constexpr int kClientEdge = 2;
+constexpr int kCaptionHeight = 23;
+constexpr int kMenuHeight = 20;
+
+std::vector<WindowClass> classes;
+std::vector<PlatformWindow*> windows;
+WORD nextClassAtom = 0xC000;
+
+// Class names given as atoms (MAKEINTRESOURCE values) are not supported.
+bool IsAtom(LPCSTR name)
+{
+    return reinterpret_cast<uintptr_t>(name) <= 0xFFFF;
+}
+
+WindowClass* FindClass(LPCSTR name)
+{
+    if (name == nullptr || IsAtom(name)) return nullptr;
+    for (WindowClass& windowClass : classes) {
+        // Class names are not case-sensitive.
+        if (SDL_strcasecmp(windowClass.name.c_str(), name) == 0) return &windowClass;
+    }
+    return nullptr;
+}
+
+// Asks the window procedure whether the screen saver may run (the question Windows asks before
+// starting it), and tells SDL the answer. Swallowing the command, as a full-screen program does,
+// keeps the saver off; passing it on to DefWindowProcA lets it run.
+void AskAboutScreenSaver(PlatformWindow* window)
+{
+    window->screenSaveToDefault = false;
+    LRESULT result = winapi_detail::SendToWindow(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    if (winapi_detail::LookUpWindow(window) == nullptr) return;
+    if (result == 0 && !window->screenSaveToDefault) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+SDL_Window* CreateGlWindow(const char* title, int x, int y, int width, int height, Uint32 flags,
+                           int* depthBits)
+{
+    // On X11 the GL visual is fixed when the window is made, so the window already carries
+    // the pixel format the program will ask for: double-buffered RGBA with a depth buffer.
+    for (int depth : {24, 16}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+        SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
+        if (window != nullptr) {
+            *depthBits = depth;
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace winapi_detail {
+
+PlatformWindow* LookUpWindow(HWND window)
+{
+    if (window == nullptr) return nullptr;
+    auto found = std::find(windows.begin(), windows.end(), window);
+    return found == windows.end() ? nullptr : *found;
+}
+
+PlatformWindow* LookUpWindowBySdlId(Uint32 sdlWindowId)
+{
+    if (sdlWindowId == 0) return nullptr;
+    for (PlatformWindow* window : windows) {
+        if (window->sdlWindowId == sdlWindowId) return window;
+    }
+    return nullptr;
+}
+
+PlatformWindow* LookUpWindowByX11Id(unsigned long x11Window)
+{
+    if (x11Window == 0) return nullptr;
+    for (PlatformWindow* window : windows) {
+        if (window->x11Window == x11Window) return window;
+    }
+    return nullptr;
+}
+
+PlatformWindow* SoleWindow()
+{
+    return windows.size() == 1 ? windows.front() : nullptr;
+}
+
+PlatformDeviceContext* LookUpDeviceContext(HDC deviceContext)
+{
+    if (deviceContext == nullptr) return nullptr;
+    for (PlatformWindow* window : windows) {
+        if (window->deviceContext == deviceContext) return window->deviceContext;
+    }
+    return nullptr;
+}
+
+int LiveWindowCount()
+{
+    return int(windows.size());
+}
+
+int RegisteredClassCount()
+{
+    return int(classes.size());
+}
+
+LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window == nullptr || window->procedure == nullptr) return 0;
+    return window->procedure(window, message, wParam, lParam);
+}
+
+void SendSize(PlatformWindow* window, WPARAM type, int width, int height, bool fromSdl)
+{
+    LPARAM size = MAKELPARAM(width, height);
+    if (fromSdl && window->sizeSent && window->lastSizeType == type && window->lastSize == size)
+        return;
+    window->sizeSent = true;
+    window->lastSizeType = type;
+    window->lastSize = size;
+    SendToWindow(window, WM_SIZE, type, size);
+}
+
+void SendActivation(PlatformWindow* window, WORD state, bool minimised, bool fromSdl)
+{
+    WPARAM activation = MAKEWPARAM(state, minimised ? 1 : 0);
+    if (fromSdl && window->activationSent && window->lastActivation == activation) return;
+    window->activationSent = true;
+    window->lastActivation = activation;
+    SendToWindow(window, WM_ACTIVATE, activation, 0);
+}
+
+void ClientSize(PlatformWindow* window, int* width, int* height)
+{
+    SDL_GetWindowSize(window->sdlWindow, width, height);
+}
+
+void NoteScreenSaveReachedDefault(PlatformWindow* window)
+{
+    window->screenSaveToDefault = true;
+}
+
+bool DropFullscreenFromWindows()
+{
+    bool dropped = false;
+    for (PlatformWindow* window : windows) {
+        if (!window->sdlFullscreen) continue;
+        window->sdlFullscreen = false;
+        SDL_SetWindowFullscreen(window->sdlWindow, 0);
+        dropped = true;
+    }
+    return dropped;
+}
+
+void SendCloseToAllWindows()
+{
+    std::vector<PlatformWindow*> open = windows;
+    for (PlatformWindow* window : open) {
+        if (LookUpWindow(window) != nullptr) SendToWindow(window, WM_CLOSE, 0, 0);
+    }
+}
+
+void AnnounceGoneWindows()
+{
+    // Called on every pump, and almost always nothing is gone: look before copying the table
+    // (the procedures may change it while they handle the close).
+    bool anyToAnnounce = false;
+    for (PlatformWindow* window : windows) {
+        if (window->x11Gone && !window->goneAnnounced) anyToAnnounce = true;
+    }
+    if (!anyToAnnounce) return;
+    std::vector<PlatformWindow*> open = windows;
+    for (PlatformWindow* window : open) {
+        if (LookUpWindow(window) == nullptr || !window->x11Gone || window->goneAnnounced) continue;
+        window->goneAnnounced = true;
+        SendToWindow(window, WM_CLOSE, 0, 0);
+    }
+}
+
+FrameInsets FrameInsetsFor(DWORD style, DWORD exStyle, bool menu)
+{
+    int frame = 0;
+    if (style & WS_THICKFRAME) {
+        frame = kSizingFrame;
+    } else if (style & WS_DLGFRAME) {
+        frame = kFixedFrame;
+    } else if (style & WS_BORDER) {
+        frame = kThinBorder;
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) frame += kClientEdge;
+    FrameInsets insets = {frame, frame, frame, frame};
+    if ((style & WS_CAPTION) == WS_CAPTION) insets.top += kCaptionHeight;
+    if (menu) insets.top += kMenuHeight;
+    return insets;
+}
+
+}  // namespace winapi_detail
+
+using namespace winapi_detail;
+
+WORD RegisterClassA(const WNDCLASSA* wc)
+{
+    if (PLATFORM_SEAM_FAILS(OP_REGISTER_CLASS, "RegisterClassA")) return 0;
+    // Class names given as atoms (MAKEINTRESOURCE values) are not supported.
+    if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr ||
+        IsAtom(wc->lpszClassName)) {
+        RecordFailure("the class record lacks a procedure or a name");
+        return 0;
+    }
+    if (FindClass(wc->lpszClassName) != nullptr) {
+        RecordFailure("a class named \"%s\" is already registered", wc->lpszClassName);
+        return 0;
+    }
+    classes.push_back({wc->lpszClassName, wc->lpfnWndProc, wc->style});
+    WORD atom = nextClassAtom;
+    nextClassAtom = nextClassAtom == 0xFFFF ? 0xC000 : WORD(nextClassAtom + 1);
+    return atom;
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
+{
+    if (PLATFORM_SEAM_FAILS(OP_UNREGISTER_CLASS, "UnregisterClassA")) return FALSE;
+    WindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr) {
+        RecordFailure("no class of that name is registered");
+        return FALSE;
+    }
+    // A class still in use by a window stays.
+    for (PlatformWindow* window : windows) {
+        if (SDL_strcasecmp(window->className.c_str(), windowClass->name.c_str()) == 0) {
+            RecordFailure("a window of the class \"%s\" still exists", windowClass->name.c_str());
+            return FALSE;
+        }
+    }
+    classes.erase(classes.begin() + (windowClass - classes.data()));
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
+{
+    if (rect == nullptr) return FALSE;
+    FrameInsets insets = FrameInsetsFor(style, exStyle, menu != FALSE);
+    rect->left -= insets.left;
+    rect->top -= insets.top;
+    rect->right += insets.right;
+    rect->bottom += insets.bottom;
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE, LPVOID)
+{
+    if (PLATFORM_SEAM_FAILS(OP_CREATE_WINDOW, "CreateWindowExA")) return nullptr;
+    // Only top-level windows: SDL has no child windows.
+    WindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr || (style & WS_CHILD) || parent != nullptr) {
+        RecordFailure("no class of that name is registered, or not a top-level window");
+        return nullptr;
+    }
+    if (!EnsureVideo()) return nullptr;  // it has said why
+    // SDL's offscreen and dummy drivers make windows that nobody can see or close, and GL on
+    // them draws into memory for ever: a program there could never be used or ended.
+    if (!HaveRealDisplay()) {
+        RecordFailure("SDL's video driver \"%s\" shows no window to a person",
+                      SDL_GetCurrentVideoDriver());
+        return nullptr;
+    }
+
+    // SDL sizes and places the client area; the frame is the desktop's business.
+    FrameInsets insets = FrameInsetsFor(style, exStyle, menu != nullptr);
+    int clientX = x + insets.left;
+    int clientY = y + insets.top;
+    int clientWidth = std::max(1, width - insets.left - insets.right);
+    int clientHeight = std::max(1, height - insets.top - insets.bottom);
+    bool decorated = (style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (!decorated) flags |= SDL_WINDOW_BORDERLESS;
+    if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    const SDL_DisplayMode* mode = ChosenDisplayMode();
+    bool switchMode = false;
+    if ((style & WS_POPUP) && mode != nullptr) {
+        // A popup after a mode change covers the screen in that mode. A borderless window at
+        // the origin does so with or without a window manager; SDL's fullscreen flag is added
+        // only when the mode really has to change, since without a window manager it changes
+        // nothing but SDL's bookkeeping.
+        clientX = 0;
+        clientY = 0;
+        clientWidth = mode->w;
+        clientHeight = mode->h;
+        flags |= SDL_WINDOW_BORDERLESS;
+        if (ChosenModeNeedsSwitch()) {
+            flags |= SDL_WINDOW_FULLSCREEN;
+            switchMode = true;
+        }
+    }
+
+    // The watcher notes the desktop's configuration before anything changes it.
+    if (switchMode) WatchModeChange(mode->w, mode->h);
+    int depthBits = 0;
+    SDL_Window* sdlWindow = CreateGlWindow(windowName ? windowName : "", clientX, clientY,
+                                           clientWidth, clientHeight, flags, &depthBits);
+    if (sdlWindow == nullptr) {
+        RecordSdlFailure("no window with a double-buffered RGBA OpenGL visual");
+        return nullptr;
+    }
+    if (switchMode && SDL_SetWindowDisplayMode(sdlWindow, mode) != 0) {
+        RecordSdlFailure("the display mode cannot be set on the window");
+        SDL_DestroyWindow(sdlWindow);
+        TellWatcherRestored();
+        return nullptr;
+    }
+
+    PlatformWindow* window = new PlatformWindow();
+    window->sdlWindow = sdlWindow;
+    window->sdlWindowId = SDL_GetWindowID(sdlWindow);
+    window->procedure = windowClass->procedure;
+    window->className = windowClass->name;
+    window->style = style;
+    window->exStyle = exStyle;
+    window->depthBits = depthBits;
+    window->sdlFullscreen = switchMode;
+    window->x11Window = X11WindowOf(sdlWindow);
+    windows.push_back(window);
+
+    // Windows sends the first size message during creation; SDL reports no size for a new
+    // window, so it is made here.
+    int w = 0, h = 0;
+    ClientSize(window, &w, &h);
+    SendSize(window, SIZE_RESTORED, w, h, false);
+    if (LookUpWindow(window) != nullptr) AskAboutScreenSaver(window);
+    if (LookUpWindow(window) == nullptr) {
+        RecordFailure("the window procedure destroyed the window while it was created");
+        return nullptr;
+    }
+    if (style & WS_VISIBLE) ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+BOOL DestroyWindow(HWND handle)
+{
+    if (PLATFORM_SEAM_FAILS(OP_DESTROY_WINDOW, "DestroyWindow")) return FALSE;
+    PlatformWindow* window = LookUpWindow(handle);
+    if (window == nullptr || window->destroying) {
+        RecordFailure("not a window of this program, or one already being destroyed");
+        return FALSE;
+    }
+    window->destroying = true;
+    SendToWindow(window, WM_DESTROY, 0, 0);
+    ForgetWindowInContexts(window);
+    DestroyDeviceContextOf(window);
+    DropQueuedMessages(window);
+    windows.erase(std::find(windows.begin(), windows.end(), window));
+    // Destroying a fullscreen window also puts SDL's desktop mode back.
+    SDL_DestroyWindow(window->sdlWindow);
+    if (window->sdlFullscreen) TellWatcherRestored();
+    delete window;
+    if (windows.empty()) SDL_EnableScreenSaver();
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND handle, int showCommand)
+{
+    PlatformWindow* window = LookUpWindow(handle);
+    if (window == nullptr) return FALSE;
+    bool wasVisible = (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN) != 0;
+    switch (showCommand) {
+    case SW_HIDE:
+        SDL_HideWindow(window->sdlWindow);
+        if (wasVisible) SendActivation(window, WA_INACTIVE, window->minimised, false);
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        // Needs a window manager; the messages follow from SDL's report when it happens.
+        SDL_ShowWindow(window->sdlWindow);
+        SDL_MinimizeWindow(window->sdlWindow);
+        break;
+    case SW_MAXIMIZE:
+        SDL_ShowWindow(window->sdlWindow);
+        SDL_MaximizeWindow(window->sdlWindow);
+        break;
+    default: {
+        bool restoring = window->minimised && showCommand != SW_SHOW;
+        if (wasVisible && !restoring) break;
+        SDL_ShowWindow(window->sdlWindow);
+        if (restoring) SDL_RestoreWindow(window->sdlWindow);
+        window->minimised = false;
+        // SDL reports neither activation nor size for a window being shown; Windows sends both.
+        SendActivation(window, WA_ACTIVE, false, false);
+        if (LookUpWindow(window) == nullptr) break;
+        int w = 0, h = 0;
+        ClientSize(window, &w, &h);
+        SendSize(window, SIZE_RESTORED, w, h, false);
+        if (LookUpWindow(window) == nullptr) break;
+        AskAboutScreenSaver(window);
+        break;
+    }
+    }
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL SetForegroundWindow(HWND handle)
+{
+    PlatformWindow* window = LookUpWindow(handle);
+    if (window == nullptr) return FALSE;
+    SDL_RaiseWindow(window->sdlWindow);
+    return TRUE;
+}
+
+HWND SetFocus(HWND handle)
+{
+    PlatformWindow* previous = nullptr;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_Window* focused = SDL_GetKeyboardFocus();
+        if (focused != nullptr) previous = LookUpWindowBySdlId(SDL_GetWindowID(focused));
+    }
+    if (handle == nullptr) return previous;
+    PlatformWindow* window = LookUpWindow(handle);
+    if (window == nullptr) return nullptr;
+    if (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN) {
+        SDL_SetWindowInputFocus(window->sdlWindow);
+    }
+    return previous;
+}

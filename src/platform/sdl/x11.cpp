@@ -1,0 +1,108 @@
+// Windows that another X client destroys. On Windows no other program can destroy our window; on
+// X any client can (`xdotool windowclose`, a misbehaving window manager). SDL does not notice,
+// and every later request on the window (a buffer swap, the destruction at closing) gets an X
+// error, whose default handler prints it and ends the process with exit code 1.
+//
+// So the layer watches for the server's DestroyNotify of its windows and for errors about them,
+// marks such a window gone, and treats its disappearance like a close request: the window
+// procedure gets WM_CLOSE once (window.cpp), and errors about the dead window are dropped
+// while the program winds down and releases it. Errors about anything else reach the handler that
+// was there before (SDL's, which restores the display mode and passes them on).
+#include <algorithm>
+#include <vector>
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include "platform/sdl/internal.h"
+
+namespace {
+
+XErrorHandler previousHandler = nullptr;
+bool watching = false;
+// X windows of ours that the server no longer has. Kept after their records are gone: errors
+// about a window arrive late, e.g. the one for destroying it again at closing.
+std::vector<unsigned long> goneWindows;
+// First error code of the GLX extension on SDL's connection (its errors about drawables).
+int glxFirstError = -1;
+
+bool IsGone(unsigned long x11Window)
+{
+    return std::find(goneWindows.begin(), goneWindows.end(), x11Window) != goneWindows.end();
+}
+
+void MarkGone(unsigned long x11Window)
+{
+    if (x11Window == 0) return;
+    if (!IsGone(x11Window)) goneWindows.push_back(x11Window);
+    PlatformWindow* window = winapi_detail::LookUpWindowByX11Id(x11Window);
+    if (window != nullptr) window->x11Gone = true;
+}
+
+// Errors that say a window or drawable does not exist. GLX has 14 error codes of its own, from a
+// bad context to a bad window; not all of them are about a drawable, but any of them that names
+// one of our windows is taken the same way: the layer makes no GLX request that fails on a window
+// that still exists.
+bool SaysItDoesNotExist(const XErrorEvent& error)
+{
+    if (error.error_code == BadWindow || error.error_code == BadDrawable) return true;
+    return glxFirstError >= 0 && error.error_code >= glxFirstError &&
+           error.error_code < glxFirstError + 14;
+}
+
+// NOTE: runs inside Xlib, so it makes no X requests; it only looks at the layer's own records.
+//
+// Once a window of ours has gone, errors that say some other window does not exist are dropped
+// too: SDL follows a failed query about the gone window with requests on what that query would
+// have returned (a fullscreen window's unmapping makes it look up the window's parent, and it
+// then asks about an identifier it never got, X_TranslateCoords on garbage).
+int DropErrorsAboutGoneWindows(Display* display, XErrorEvent* error)
+{
+    unsigned long id = error->resourceid;
+    bool ours = IsGone(id) || winapi_detail::LookUpWindowByX11Id(id) != nullptr;
+    if (SaysItDoesNotExist(*error) && (ours || !goneWindows.empty())) {
+        if (ours) MarkGone(id);
+        return 0;
+    }
+    return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
+
+}  // namespace
+
+namespace winapi_detail {
+
+void WatchX11()
+{
+    if (watching) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return;
+    watching = true;
+    // SDL passes every X event on as a window-manager event once these are enabled.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    previousHandler = XSetErrorHandler(DropErrorsAboutGoneWindows);
+}
+
+unsigned long X11WindowOf(SDL_Window* sdlWindow)
+{
+    if (!watching) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    if (glxFirstError < 0) {
+        int opcode = 0, firstEvent = 0, firstError = 0;
+        if (XQueryExtension(info.info.x11.display, "GLX", &opcode, &firstEvent, &firstError))
+            glxFirstError = firstError;
+    }
+    return info.info.x11.window;
+}
+
+void NoteWindowManagerEvent(const SDL_SysWMmsg* message)
+{
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& event = message->msg.x11.event;
+    // Only windows the layer still holds: its own DestroyWindow is not a disappearance.
+    if (event.type == DestroyNotify && LookUpWindowByX11Id(event.xdestroywindow.window) != nullptr)
+        MarkGone(event.xdestroywindow.window);
+}
+
+}  // namespace winapi_detail

@@ -1,0 +1,251 @@
+// Message boxes for real: the GTK dialog and, where GTK cannot start, SDL's box, on the X server,
+// answered with real key presses; closed without an answer; and with no display at all.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "test_support.h"
+
+namespace {
+
+TEST(MessageBoxKind, IconBitsChooseTheKind)
+{
+    struct Row {
+        UINT type;
+        Uint32 kind;
+    };
+    const Row rows[] = {
+        {MB_OK | MB_ICONSTOP, SDL_MESSAGEBOX_ERROR},
+        {MB_OK | MB_ICONEXCLAMATION, SDL_MESSAGEBOX_WARNING},
+        {MB_OK | MB_ICONINFORMATION, SDL_MESSAGEBOX_INFORMATION},
+        {MB_YESNO | MB_ICONQUESTION, SDL_MESSAGEBOX_INFORMATION},
+        {MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
+         SDL_MESSAGEBOX_WARNING},  // other bits masked
+        {MB_OK, 0},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(winapi_detail::MessageBoxKindFor(row.type), row.kind) << row.type;
+}
+
+// The box's X window and its centre, found from outside among the top-level windows.
+struct FoundBox {
+    std::string id;
+    int centreX = 0;
+    int centreY = 0;
+};
+
+// True when a box with that caption is on screen (mapped, so it can take keys), found as tools
+// find windows: by its title (`xdotool search --name`). SDL's own box is not found that way.
+bool FindBoxByTitle(const std::string& caption, FoundBox* box)
+{
+    std::string found = RunCommand("xdotool search --onlyvisible --name '^" + caption + "$'");
+    if (found.empty()) return false;
+    box->id = found.substr(0, found.find('\n'));
+    return true;
+}
+
+// The same for SDL's box, whose title tools cannot read: xwininfo lists it by its name.
+bool FindSdlBox(const std::string& caption, FoundBox* box)
+{
+    std::regex line("(0x[0-9a-f]+) \"" + caption +
+                    "\".* ([0-9]+)x([0-9]+)\\+-?[0-9]+\\+-?[0-9]+ +\\+(-?[0-9]+)\\+(-?[0-9]+)");
+    std::string tree = RunCommand("xwininfo -root -tree");
+    std::smatch match;
+    if (!std::regex_search(tree, match, line)) return false;
+    box->id = match[1];
+    box->centreX = std::stoi(match[4]) + std::stoi(match[2]) / 2;
+    box->centreY = std::stoi(match[5]) + std::stoi(match[3]) / 2;
+    return RunCommand("xwininfo -id " + box->id).find("IsViewable") != std::string::npos;
+}
+
+constexpr int kBoxTookTheAction = 0;
+constexpr int kBoxNeverShown = 3;
+constexpr int kBoxClosedInstead = 4;
+constexpr int kBoxChildCatchesSignals = 5;
+
+// The signals that the process catches, from /proc (its SigCgt mask); -1 when unreadable.
+long long CaughtSignals(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 7, "SigCgt:") == 0) return std::stoll(line.substr(7), nullptr, 16);
+    }
+    return -1;
+}
+
+// The parent of a process, from /proc; -1 when it is gone.
+pid_t ParentOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return -1;
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string state;
+    pid_t parent = -1;
+    fields >> state >> parent;
+    return parent;
+}
+
+// For SDL's box, shown by a fork of the test program: whether that child catches any signal.
+bool BoxChildCatchesSignals()
+{
+    DIR* processes = opendir("/proc");
+    bool catches = false;
+    for (dirent* entry; processes != nullptr && (entry = readdir(processes)) != nullptr;) {
+        pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0 || pid == getpid() || ParentOf(pid) != getppid()) continue;
+        if (CaughtSignals(pid) != 0) catches = true;
+    }
+    if (processes != nullptr) closedir(processes);
+    return catches;
+}
+
+// Acts on the box with that caption until it is gone; runs in the driver process. A key that
+// reaches the box before it has the focus is lost, so the action is repeated while the box stays.
+// If the keys never get through, the box is closed, so that the test fails instead of hanging.
+int DriveBox(const std::string& caption, const std::string& action, bool sdlBox)
+{
+    bool shown = false;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        FoundBox box;
+        if (!(sdlBox ? FindSdlBox(caption, &box) : FindBoxByTitle(caption, &box))) {
+            if (shown) return kBoxTookTheAction;
+        } else {
+            if (!shown && sdlBox && BoxChildCatchesSignals()) {
+                system(("xdotool windowkill " + box.id).c_str());
+                return kBoxChildCatchesSignals;
+            }
+            shown = true;
+            if (action == "windowkill") {
+                system(("xdotool windowkill " + box.id).c_str());
+            } else if (sdlBox) {
+                // Without a window manager SDL's box takes keys only under the pointer, and
+                // only while it has the focus (which an earlier client may have left on None by
+                // destroying its focused window).
+                system(("xdotool windowfocus " + box.id + " mousemove " +
+                        std::to_string(box.centreX + attempt % 7) + " " +
+                        std::to_string(box.centreY) + " " + action)
+                           .c_str());
+            } else {
+                // Without a window manager nobody gives a new window the focus: do it here.
+                system(("xdotool windowfocus --sync " + box.id + " " + action).c_str());
+            }
+        }
+        usleep(100 * 1000);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FoundBox box;
+        if (!(sdlBox ? FindSdlBox(caption, &box) : FindBoxByTitle(caption, &box)))
+            return shown ? kBoxClosedInstead : kBoxNeverShown;
+        system(("xdotool windowkill " + box.id).c_str());
+        usleep(100 * 1000);
+    }
+    return kBoxClosedInstead;
+}
+
+struct BoxCase {
+    const char* caption;
+    UINT type;
+    const char* action;  // xdotool command for the box
+    int answer;
+};
+
+// Shows each box and answers it from another process, which drives it with real key presses.
+void AnswerBoxes(const BoxCase* rows, size_t count, bool sdlBox)
+{
+    for (const BoxCase* row = rows; row != rows + count; ++row) {
+        SCOPED_TRACE(row->caption);
+        // The box is driven from another process, not a thread: SDL shows its box in a forked
+        // child, and a fork taken while a second thread holds an allocator or Xlib lock can
+        // leave that child stuck for good.
+        pid_t driver = fork();
+        ASSERT_NE(driver, -1);
+        if (driver == 0) _exit(DriveBox(row->caption, row->action, sdlBox));
+        int answer = MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", row->caption,
+                                 row->type);
+        int status = 0;
+        waitpid(driver, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), kBoxNeverShown) << "the box did not appear";
+        EXPECT_NE(WEXITSTATUS(status), kBoxChildCatchesSignals)
+            << "the box's process kept the program's signal handlers";
+        EXPECT_EQ(WEXITSTATUS(status), kBoxTookTheAction)
+            << "the keys never got through; it was closed";
+        EXPECT_EQ(answer, row->answer);
+    }
+}
+
+TEST(MessageBoxShown, GtkDialogAnswersFromTheKeyboardAsOnWindows)
+{
+    SeamReset();
+    const BoxCase rows[] = {
+        {"Box Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES},
+        {"Box Second", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, "key Return", IDNO},
+        {"Box Escape", MB_YESNO | MB_ICONQUESTION, "key Escape", IDNO},
+        {"Box Tab", MB_YESNO | MB_ICONQUESTION, "key Tab key Return", IDNO},
+        {"Box Arrows", MB_YESNO | MB_ICONQUESTION, "key Right key Return", IDNO},
+        {"Box Arrows Back", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "key Left key Return",
+         IDYES},
+        {"Box Letter Y", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "key y", IDYES},
+        {"Box Letter N", MB_YESNO | MB_ICONQUESTION, "key n", IDNO},
+        {"Box OK", MB_OK | MB_ICONEXCLAMATION, "key Return", IDOK},
+        {"Box OK Escape", MB_OK | MB_ICONSTOP, "key Escape", IDOK},
+        {"Box Info", MB_OK | MB_ICONINFORMATION, "key Return", IDOK},
+        {"Box Cancel", MB_OKCANCEL, "key Escape", IDCANCEL},
+        {"Box Closed", MB_YESNO | MB_ICONQUESTION, "windowkill", IDNO},
+    };
+    AnswerBoxes(rows, sizeof rows / sizeof rows[0], false);
+    EXPECT_EQ(SeamMessageBoxes().size(), sizeof rows / sizeof rows[0]);
+}
+
+// A handler of the program's own, which the box's process must not run.
+void ProgramHandler(int) {}
+
+TEST(MessageBoxShown, SdlBoxWhereGtkCannotShowTheDialog)
+{
+    // GTK told to use a Wayland display that is not there cannot start; SDL's box, on X11, can.
+    // Its process, a fork of this one, must not keep this program's signal handlers.
+    SeamReset();
+    setenv("GDK_BACKEND", "wayland", 1);
+    struct sigaction handler = {}, previous;
+    handler.sa_handler = ProgramHandler;
+    sigaction(SIGTERM, &handler, &previous);
+    const BoxCase rows[] = {
+        {"Fallback Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES},
+        {"Fallback Escape", MB_YESNO | MB_ICONQUESTION, "key Escape", IDNO},
+        {"Fallback Closed", MB_OK | MB_ICONEXCLAMATION, "windowkill", IDOK},
+    };
+    AnswerBoxes(rows, sizeof rows / sizeof rows[0], true);
+    sigaction(SIGTERM, &previous, nullptr);
+    unsetenv("GDK_BACKEND");
+}
+
+// Runs in a fresh process (the death-test child) with no display reachable.
+[[noreturn]] void AskWithoutDisplay(UINT type)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::exit(MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                          type));
+}
+
+TEST(MessageBoxWithoutDisplay, PrintsCaptionAndTextAndAnswersNo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AskWithoutDisplay(MB_YESNO | MB_ICONQUESTION), testing::ExitedWithCode(IDNO),
+                "Start FullScreen\\?: Would You Like To Run In Fullscreen Mode\\?");
+    EXPECT_EXIT(AskWithoutDisplay(MB_OK | MB_ICONEXCLAMATION), testing::ExitedWithCode(IDOK),
+                "Start FullScreen\\?: Would You");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Helpers for the tests of the Win32 subset: a recording window procedure, a test window, a
+// message pump with a bound, and the X tools that look at windows from outside.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/internal.h"
+
+struct ReceivedMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Everything the test procedure received, sent or dispatched, in order.
+extern std::vector<ReceivedMessage> received;
+
+// How the test procedure answers.
+extern bool swallowScreenSave;  // true: SC_SCREENSAVE returns 0 without DefWindowProcA
+extern bool closeByDefault;     // true: WM_CLOSE goes to DefWindowProcA (which destroys)
+
+LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+constexpr const char* kTestClass = "WinapiTest";
+
+// Resets the seam and the recording, registers the test class.
+void StartPlatformTest();
+// Destroys every window given, unregisters the test class.
+void FinishPlatformTest(const std::vector<HWND>& windows);
+
+// A window of the test class whose client area is width x height, made the way the viewer
+// makes it (AdjustWindowRectEx, then CreateWindowExA with the adjusted size). Hidden.
+HWND CreateTestWindow(DWORD style, int width, int height, const char* title);
+
+// Pumps (peek, translate, dispatch) until the predicate holds or about ten seconds passed.
+bool PumpUntil(const std::function<bool()>& done);
+// Pumps the events already in SDL's queue (those a test pushed itself).
+void PumpQueued();
+// Pumps whatever is pending now, a few rounds.
+void PumpPending();
+
+int CountReceived(UINT message, HWND window = nullptr);
+const ReceivedMessage* FindReceived(UINT message, WPARAM wParam, size_t from = 0);
+
+// The X11 window id behind a window.
+unsigned long XWindowOf(HWND window);
+// Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW),
+// from a connection of its own. False when the display cannot be reached.
+bool SendDeleteWindowRequest(unsigned long xWindow);
+// Destroys the X window from a connection of its own, as `xdotool windowclose` does.
+bool DestroyXWindowFromOutside(unsigned long xWindow);
+// Runs a shell command; its standard output, and its exit status in *status when given.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+// The value of a "Name: value" line of xwininfo's output for the window, or -1.
+long XwininfoField(unsigned long xWindow, const std::string& field);
+// Makes the window the keyboard focus and waits until SDL knows it.
+bool FocusAndWait(HWND window);

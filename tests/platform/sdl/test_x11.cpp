@@ -1,0 +1,42 @@
+// The parts of the test helpers that talk Xlib (kept apart: Xlib's macros clash with GoogleTest).
+#include "test_support.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+unsigned long XWindowOf(HWND window)
+{
+    PlatformWindow* record = winapi_detail::LookUpWindow(window);
+    if (record == nullptr) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(record->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
+bool SendDeleteWindowRequest(unsigned long xWindow)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xWindow;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    Status sent = XSendEvent(display, xWindow, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+bool DestroyXWindowFromOutside(unsigned long xWindow)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XDestroyWindow(display, xWindow);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
