@@ -20,11 +20,11 @@ struct PlatformInstance {
 };
 
 struct PlatformIcon {
-    int resource;
+    LPCSTR name;  // the system icon's resource name (IDI_...)
 };
 
 struct PlatformCursor {
-    int resource;
+    LPCSTR name;  // the system cursor's resource name (IDC_...)
 };
 
 struct PlatformDeviceContext {

@@ -166,13 +166,13 @@ int CharacterFor(int virtualKey, Uint16 modifiers)
     }
     switch (virtualKey) {
     case VK_ESCAPE:
-        return 27;
+        return '\x1b';
     case VK_RETURN:
-        return 13;
+        return '\r';
     case VK_BACK:
-        return 8;
+        return '\b';
     case VK_TAB:
-        return 9;
+        return '\t';
     case VK_SPACE:
         return ' ';
     default:

@@ -6,8 +6,8 @@
 #include "platform/sdl/internal.h"
 
 static PlatformInstance programInstance = {0};
-static PlatformIcon systemIcons[] = {{32512}, {32517}};
-static PlatformCursor arrowCursor = {32512};
+static PlatformIcon systemIcons[] = {{IDI_APPLICATION}, {IDI_WINLOGO}};
+static PlatformCursor arrowCursor = {IDC_ARROW};
 static int cursorDisplayCount = 0;
 
 namespace winapi_detail {
@@ -69,7 +69,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR iconName)
     // desktop's default icon, which is what a system icon amounts to here.
     if (instance != nullptr) return nullptr;
     for (PlatformIcon& icon : systemIcons) {
-        if (iconName == MAKEINTRESOURCEA(icon.resource)) return &icon;
+        if (iconName == icon.name) return &icon;
     }
     return nullptr;
 }
