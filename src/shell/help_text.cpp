@@ -81,12 +81,11 @@ const char* const kPictures[] = {
 
 const Row kExitCodes[] = {
     {"0", "the window was closed"},
-    {"1",
-     "the program could not start (an \"ERROR\" box said so), the window offered when "
-     "fullscreen cannot be had was declined, the display could not be opened again after F1, "
-     "or the help or the version could not be written; a line on standard error names the "
-     "cause (without a display, the texts of the boxes are written there too, each on a line "
-     "of its own)"},
+    {"1", "the program could not start (an \"ERROR\" box said so), the window offered when "
+          "fullscreen cannot be had was declined, the display could not be opened again after F1, "
+          "or the help or the version could not be written; a line on standard error names the "
+          "cause (without a display, the texts of the boxes are written there too, each on a line "
+          "of its own)"},
     {"2", "an option was not understood; a line on standard error names it"},
     {"27",
      "the program was ended with Esc: its exit code is then the parameter of the last message "
