@@ -63,6 +63,12 @@ def main():
         plain = [re.sub(r"\\f[BRI]", "", t).replace("\\-", "-") for t in tagged]
         check(tags and plain == tags, f"{name}: the help's {len(tags)} rows, in order ({plain})")
 
+    # The synopsis is written in roff by hand: it must name what the usage names.
+    usage = set(re.findall(r"--[a-z]*", " ".join(text.splitlines()[:2])))
+    synopsis = set(re.findall(r"--[a-z]*", section(page, "SYNOPSIS").replace("\\-", "-")))
+    check(usage == synopsis, f"the synopsis names the options of the help's usage "
+          f"({sorted(usage)}; synopsis {sorted(synopsis)})")
+
     minus_in_words = [m for m in re.findall(r"\S*[A-Za-z0-9]\\-[A-Za-z]\S*", page)
                       if "torus\\-viewer" not in m]
     check(not minus_in_words, f"no minus sign inside a word ({minus_in_words[:5]})")
