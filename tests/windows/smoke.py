@@ -3,7 +3,7 @@
 server, its message boxes (which Wine draws as X windows) answered with real X key events,
 and its frames looked at through screenshots.
 
-Usage: smoke.py --exe PATH --data DIR --shots DIR [--wine WINE] CASE...
+Usage: smoke.py --exe PATH --data DIR --shots DIR [--wine WINE] [--launcher PATH] CASE...
 Cases:
   started             No to the start question: the torus drawn in a window; Escape ends with
                       27. What a person sees first of a packaged copy (package_test.py).
@@ -24,8 +24,9 @@ Cases:
                       option ends with 2 and a line on standard error; no box, no window.
   option_window       --window: no start question, a 1024x768 window; Escape ends with 27.
   options_without_console
-                      started without a console or standard handles (as from Explorer):
-                      --version and an unknown option show their text in a message box.
+                      started as from Explorer (through --launcher: a GUI process without a
+                      console, handing over no standard handles): --version and an unknown
+                      option show their text in a message box.
   file_argument       a picture's path as the argument (a file dropped on the icon): the start
                       question as without it, and a line on standard error naming it.
 WINEPREFIX must name a prepared prefix (scripts/test-windows makes one per run); the prefix's
@@ -60,8 +61,8 @@ class Run(Session):
         self.args = args
 
     def start(self, workdir=None, arguments=(), console=True):
-        """Starts the program under Wine; without console, it gets no standard handles and no
-        console to join, as when it is started from Explorer or a shortcut."""
+        """Starts the program under Wine; without console, through the launcher, so that it has
+        no standard handles and no console to join, as when Explorer or a shortcut starts it."""
         # A wineserver left from an earlier run keeps the display it started with: end it, so
         # that this prefix's desktop comes up on this test's screen.
         self.wineserver("-k")
@@ -71,7 +72,9 @@ class Run(Session):
         self.stdout_path = os.path.join(self.shots, "stdout.txt")
         command = [self.args.wine, self.args.exe, *arguments]
         if not console:
-            command = ["sh", "-c", 'exec "$@" <&- >&- 2>&-', "sh", *command]
+            if not self.args.launcher:
+                raise Failure("this case needs --launcher (start_from_desktop.exe)")
+            command = [self.args.wine, self.args.launcher, self.args.exe, *arguments]
         with open(self.stderr_path, "wb") as stderr, open(self.stdout_path, "wb") as stdout:
             self.viewer = subprocess.Popen(command, cwd=workdir or self.args.data, env=self.env,
                                            stdout=stdout, stderr=stderr)
@@ -299,8 +302,10 @@ def case_options_without_console(run):
     print in a message box: the version, and an unknown option's line."""
     for arguments, wanted in ((["--version"], 0), (["--bogus"], 2)):
         run.start(arguments=arguments, console=False)
-        box = run.window("torus-viewer")
-        run.check(box is not None, f"{arguments[0]}: a box titled torus-viewer shows the text")
+        run.window("torus-viewer")
+        run.check(run.viewer.poll() is None,
+                  f"{arguments[0]}: a box titled torus-viewer shows the text, and the program "
+                  "waits for it")
         run.answer("torus-viewer", "Return")
         code = run.exit_code()
         run.check(code == wanted, f"{arguments[0]}: exit code {wanted} after OK (got {code})")
@@ -355,11 +360,14 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--wine", default=shutil.which("wine") or "wine64")
+    parser.add_argument("--launcher", help="start_from_desktop.exe, for options_without_console")
     parser.add_argument("cases", nargs="+", choices=sorted(CASES))
     args = parser.parse_args()
     if not os.environ.get("WINEPREFIX"):
         sys.exit("smoke.py: set WINEPREFIX to a prepared Wine prefix (wineboot -i)")
     args.exe = os.path.abspath(args.exe)
+    if args.launcher:
+        args.launcher = os.path.abspath(args.launcher)
 
     failed = []
     for name in args.cases:
