@@ -122,6 +122,15 @@ static bool PrintAndEnd(const char* text, int* exitCode)
     return false;
 }
 
+// The entry of the option table (the one the help lists) with that name, or nullptr.
+static const OptionHelp* FindOption(const char* argument)
+{
+    for (size_t i = 0; i < kOptionHelpCount; ++i) {
+        if (std::strcmp(argument, kOptionHelp[i].name) == 0) return &kOptionHelp[i];
+    }
+    return nullptr;
+}
+
 // One line naming the option that was not understood, and where the options are listed.
 static bool RefuseOption(const char* option, int* exitCode)
 {
@@ -149,18 +158,22 @@ bool ReadCommandLine(int argc, char** argv, int* exitCode)
             ignored += "'";
             continue;
         }
-        if (std::strcmp(argument, "--") == 0) {
+        const OptionHelp* option = FindOption(argument);
+        if (option == nullptr) return RefuseOption(argument, exitCode);
+        switch (option->action) {
+        case kOptionEndOfOptions:
             optionsEnded = true;
-        } else if (std::strcmp(argument, "--help") == 0) {
+            break;
+        case kOptionPrintHelp:
             return PrintAndEnd(HelpText().c_str(), exitCode);
-        } else if (std::strcmp(argument, "--version") == 0) {
+        case kOptionPrintVersion:
             return PrintAndEnd(kVersionLine, exitCode);
-        } else if (std::strcmp(argument, "--fullscreen") == 0) {
+        case kOptionStartFullscreen:
             startAnswer = kStartFullscreen;
-        } else if (std::strcmp(argument, "--window") == 0) {
+            break;
+        case kOptionStartInWindow:
             startAnswer = kStartInWindow;
-        } else {
-            return RefuseOption(argument, exitCode);
+            break;
         }
     }
     if (!ignored.empty()) {

@@ -30,16 +30,6 @@ const char kSummary[] =
     "question asks whether to run fullscreen (1024x768) or in a window; the keys drive the "
     "rest.";
 
-const Row kOptions[] = {
-    {"--fullscreen",
-     "start fullscreen without asking (when the screen offers no 1024x768 mode, the question "
-     "whether to use a window instead still comes)"},
-    {"--window", "start in a window of 1024x768 without asking"},
-    {"--help", "print this help and exit"},
-    {"--version", "print the version and exit"},
-    {"--", "end of the options: what follows is not read as one"},
-};
-
 const char kOptionsNote[] =
     "Other arguments (such as a picture dropped on the program) are ignored, with a line on "
     "standard error naming them; an unknown option ends the program with exit code 2. Of the "
@@ -93,6 +83,22 @@ const Row kExitCodes[] = {
      "of the window came after it"},
 };
 
+}  // namespace
+
+const OptionHelp kOptionHelp[] = {
+    {"--fullscreen", kOptionStartFullscreen,
+     "start fullscreen without asking (when the screen offers no 1024x768 mode, the question "
+     "whether to use a window instead still comes)"},
+    {"--window", kOptionStartInWindow, "start in a window of 1024x768 without asking"},
+    {"--help", kOptionPrintHelp, "print this help and exit"},
+    {"--version", kOptionPrintVersion, "print the version and exit"},
+    {"--", kOptionEndOfOptions, "end of the options: what follows is not read as one"},
+};
+
+const size_t kOptionHelpCount = sizeof(kOptionHelp) / sizeof(kOptionHelp[0]);
+
+namespace {
+
 // Appends text filled into lines of at most kHelpWidth columns. The first line starts at the
 // column the output has reached (column), continuation lines at indent.
 void AppendFilled(std::string& out, const char* text, size_t column, size_t indent)
@@ -144,7 +150,9 @@ std::string HelpText()
     AppendFilled(out, kSummary, 0, 0);
 
     out += "\nOptions:\n";
-    for (const Row& row : kOptions) AppendRow(out, row.tag, row.text, 12);
+    for (size_t i = 0; i < kOptionHelpCount; ++i) {
+        AppendRow(out, kOptionHelp[i].name, kOptionHelp[i].text, 12);
+    }
     out += '\n';
     AppendFilled(out, kOptionsNote, 0, 0);
 

@@ -7,6 +7,25 @@
 
 namespace viewer {
 
+// The options, as the command line reads them and the help lists them: one table, so that every
+// option the program takes is documented and every documented one is taken.
+enum OptionAction {
+    kOptionStartFullscreen,
+    kOptionStartInWindow,
+    kOptionPrintHelp,
+    kOptionPrintVersion,
+    kOptionEndOfOptions
+};
+
+struct OptionHelp {
+    const char* name;  // as typed: "--window"
+    OptionAction action;
+    const char* text;  // what it does, lower case, no full stop
+};
+
+extern const OptionHelp kOptionHelp[];
+extern const size_t kOptionHelpCount;
+
 // The help in plain ASCII, in lines of at most kHelpWidth columns, ending with a newline.
 std::string HelpText();
 
