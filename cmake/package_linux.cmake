@@ -6,7 +6,7 @@
 #   libexec/torus-viewer/torus-viewer       the program, which reads its pictures from its working directory
 #   share/torus-viewer/                     BG.bmp and Reflect.bmp
 #   share/applications/, share/icons/hicolor/<size>/apps/, share/metainfo/    menu entry, icons, AppStream
-#   share/man/man6/torus-viewer.6.gz        the manual
+#   share/man/man6/torus-viewer.6.gz        the manual (help2man, from --help and --version)
 #   share/doc/torus-viewer/                 README.md, copyright (the license), changelog.gz
 #
 # The package is made with `cpack -G DEB` in a build configured with -DCMAKE_INSTALL_PREFIX=/usr
@@ -37,12 +37,18 @@ set(VIEWER_FULL_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}")
 file(RELATIVE_PATH LAUNCHER_TO_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}" "${VIEWER_FULL_PROGRAM_DIR}/torus-viewer")
 file(RELATIVE_PATH LAUNCHER_TO_DATA "${CMAKE_INSTALL_FULL_BINDIR}" "${VIEWER_FULL_DATADIR}")
 
+# The description's paragraphs in the manual page (roff: its multiplication sign) and in the
+# AppStream metadata.
+string(REPLACE "×" "\\(mu" VIEWER_ROFF_DESCRIPTION_1 "${VIEWER_DESCRIPTION_1}")
+string(REPLACE "×" "\\(mu" VIEWER_ROFF_DESCRIPTION_2 "${VIEWER_DESCRIPTION_2}")
+set(VIEWER_XML_DESCRIPTION "    <p>${VIEWER_DESCRIPTION_1}</p>\n    <p>${VIEWER_DESCRIPTION_2}</p>")
+
 set(linux_in "${PROJECT_SOURCE_DIR}/packaging/linux")
 set(linux_out "${PROJECT_BINARY_DIR}/packaging/linux")
 configure_file("${linux_in}/torus-viewer.in" "${linux_out}/torus-viewer" @ONLY)
 configure_file("${linux_in}/${VIEWER_APP_ID}.desktop.in" "${linux_out}/${VIEWER_APP_ID}.desktop" @ONLY)
 configure_file("${linux_in}/${VIEWER_APP_ID}.metainfo.xml.in" "${linux_out}/${VIEWER_APP_ID}.metainfo.xml" @ONLY)
-configure_file("${linux_in}/torus-viewer.6.in" "${linux_out}/torus-viewer.6" @ONLY)
+configure_file("${linux_in}/torus-viewer.h2m.in" "${linux_out}/torus-viewer.h2m" @ONLY)
 configure_file("${linux_in}/changelog.in" "${linux_out}/changelog" @ONLY)
 
 # The changelog's latest entry and the AppStream releases name the version being packaged.
@@ -79,10 +85,32 @@ file(WRITE "${linux_out}/copyright.tmp"
   " ${license_body}\n")
 configure_file("${linux_out}/copyright.tmp" "${linux_out}/copyright" COPYONLY)
 
+# The manual page: help2man reads the built program's --help and --version and adds the prose
+# of the include file. Its date is the release's (VIEWER_RELEASE_DATE).
+find_program(HELP2MAN_PROGRAM help2man)
+if(NOT HELP2MAN_PROGRAM)
+  set(manual_note "help2man is missing (Debian: help2man): the manual page is not made")
+  if(VIEWER_PACKAGING)
+    message(FATAL_ERROR "${manual_note}")
+  endif()
+  message(WARNING "${manual_note}")
+endif()
+add_custom_command(OUTPUT "${linux_out}/torus-viewer.6"
+  COMMAND "${CMAKE_COMMAND}" "-DHELP2MAN=${HELP2MAN_PROGRAM}" "-DPROGRAM=$<TARGET_FILE:torus-viewer>"
+          "-DINCLUDE=${linux_out}/torus-viewer.h2m" "-DOUTPUT=${linux_out}/torus-viewer.6"
+          "-DDATE=${VIEWER_RELEASE_DATE}" -P "${PROJECT_SOURCE_DIR}/cmake/manual_page.cmake"
+  DEPENDS torus-viewer "${linux_out}/torus-viewer.h2m" "${PROJECT_SOURCE_DIR}/cmake/manual_page.cmake"
+  COMMENT "Making the manual page with help2man"
+  VERBATIM)
+
 # Manual and changelog compressed as Debian wants them: gzip -9, no name or time stamp inside.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(compressed)
-foreach(name torus-viewer.6 changelog)
+set(compressed_names changelog)
+if(HELP2MAN_PROGRAM)
+  list(APPEND compressed_names torus-viewer.6)
+endif()
+foreach(name IN LISTS compressed_names)
   add_custom_command(OUTPUT "${linux_out}/${name}.gz"
     COMMAND "${GZIP_PROGRAM}" -9 -n -c "${linux_out}/${name}" > "${linux_out}/${name}.gz"
     DEPENDS "${linux_out}/${name}"
@@ -113,7 +141,9 @@ foreach(size 48 64 128 256)
           DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps"
           RENAME "${VIEWER_APP_ID}.png")
 endforeach()
-install(FILES "${linux_out}/torus-viewer.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+if(HELP2MAN_PROGRAM)
+  install(FILES "${linux_out}/torus-viewer.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+endif()
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${linux_out}/copyright" "${linux_out}/changelog.gz"
         DESTINATION "${VIEWER_DOCDIR}")
 
@@ -124,9 +154,9 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "${VIEWER_PUBLISHER}")
 set(CPACK_PACKAGE_CONTACT "${VIEWER_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
-# Both made from packaging/texts.txt (cmake/texts.cmake).
+# From packaging/texts.cmake; a line of "." stands between the paragraphs.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${VIEWER_SUMMARY}")
-set(CPACK_PACKAGE_DESCRIPTION "${VIEWER_DEB_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "${VIEWER_DESCRIPTION_1}\n.\n${VIEWER_DESCRIPTION_2}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VIEWER_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

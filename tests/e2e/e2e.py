@@ -2,7 +2,7 @@
 """End-to-end tests of the viewer: the real executable, each case on its own Xvfb server,
 answered and driven with real X key events (xdotool), looked at through screenshots.
 
-Usage: e2e.py --exe PATH --data DIR --send-close PATH --shots DIR --texts FILE --version V CASE
+Usage: e2e.py --exe PATH --data DIR --send-close PATH --shots DIR --version V CASE
 Each case prints what it does and the folder that keeps its screenshots and the viewer's
 standard error (stderr.txt); the exit status is 0 when every check passed.
 """
@@ -55,10 +55,10 @@ class Run(Session):
             self.window_manager.wait()
         self.stop_display()
 
-    def start(self, without_display=False, arguments=(), driver=None):
+    def start(self, without_display=False, arguments=(), driver=None, output=None):
         """Starts the viewer, its standard output and error going to files (a pipe would also
         wait for the box processes, which inherit them); driver names SDL's video driver, if
-        one is chosen."""
+        one is chosen. output "full" sends standard output to /dev/full, "closed" closes it."""
         env = dict(self.env)
         if without_display:
             env.pop("DISPLAY")
@@ -67,8 +67,12 @@ class Run(Session):
         # In a process group of its own, as a terminal's foreground job: a signal sent to the
         # group reaches every process of the program that stayed in it.
         self.stdout_path = os.path.join(self.shots, "stdout.txt")
-        with open(self.stderr_path, "wb") as stderr, open(self.stdout_path, "wb") as stdout:
-            self.viewer = subprocess.Popen([self.args.exe, *arguments], cwd=self.workdir,
+        command = [self.args.exe, *arguments]
+        if output == "closed":
+            command = ["sh", "-c", 'exec "$0" "$@" >&-', *command]
+        with open(self.stderr_path, "wb") as stderr, \
+                open("/dev/full" if output == "full" else self.stdout_path, "wb") as stdout:
+            self.viewer = subprocess.Popen(command, cwd=self.workdir,
                                            env=env, stdout=stdout, stderr=stderr,
                                            process_group=0)
 
@@ -77,6 +81,8 @@ class Run(Session):
             return stderr.read()
 
     def stdout(self):
+        if not os.path.exists(self.stdout_path):
+            return ""
         with open(self.stdout_path, errors="replace") as stdout:
             return stdout.read()
 
@@ -1076,40 +1082,16 @@ def case_modes_sigterm_random(run):
 
 # The command line: options that print and end, and options that answer the start question. -----
 
-def read_texts(path):
-    """The sections of packaging/texts.txt, the one source of the help's texts: name -> lines."""
-    sections, name = {}, None
-    with open(path, encoding="utf-8") as texts:
-        for line in texts.read().splitlines():
-            if line.startswith("#"):
-                continue
-            if line.startswith("@"):
-                name = line[1:]
-                sections[name] = []
-            elif name and line.strip():
-                sections[name].append(line)
-    return sections
-
-
-def table_rows(lines):
-    return [tuple(part.strip() for part in line.split(" | ", 1)) for line in lines]
-
-
-def help_lists(run, text, section, indent):
-    """Checks that the help lists each row of a table of texts.txt: its first column at the
-    start of a line (or on a line of its own) and the first words of its text after it."""
-    lines = text.splitlines()
-    missing = []
-    for first, words in table_rows(run.texts[section]):
-        start = " ".join(words.replace("×", "x").split()[:3])
-        found = any(line.startswith(f"{indent}{first} ") and line.split(first, 1)[1].strip()
-                    .startswith(start) or line == f"{indent}{first}" and i + 1 < len(lines)
-                    and lines[i + 1].strip().startswith(start)
-                    for i, line in enumerate(lines))
-        if not found:
-            missing.append(first)
-    run.check(not missing, f"the help lists every row of @{section} of texts.txt "
-              f"({len(run.texts[section])} rows; missing: {missing or 'none'})")
+def help_rows(text, heading):
+    """The tags of the rows under a heading of the help ("Keys:"): each row starts two columns
+    in; its text follows after two or more spaces, or on the next lines."""
+    tags, inside = [], False
+    for line in text.splitlines():
+        if not line.startswith(" "):
+            inside = line == heading
+        elif inside and re.match(r"^  \S", line):
+            tags.append(re.split(r" {2,}", line.strip())[0])
+    return tags
 
 
 def printed(run):
@@ -1123,16 +1105,25 @@ def printed(run):
 
 def check_help(run):
     out, err = printed(run)
-    run.check(out.startswith("Usage: torus-viewer [--fullscreen | --window]\n"),
-              f"the help starts with the usage: {out.splitlines()[:1]}")
-    for heading in ("Options:", "Keys:", "Pictures:", "Exit codes:"):
+    run.check(out.startswith("Usage: torus-viewer [--fullscreen | --window] [--]\n"
+                             "  or:  torus-viewer --help | --version\n"),
+              f"the help starts with the usage: {out.splitlines()[:2]}")
+    for heading in ("Options:", "Keys:", "Pictures:", "Exit status:"):
         run.check(f"\n{heading}\n" in out, f"the help has its part {heading!r}")
     run.check("BG.bmp" in out and "Reflect.bmp" in out and "working directory" in out,
               "the help names the pictures and where they are read from")
-    help_lists(run, out, "options", "  ")
-    help_lists(run, out, "keys", "  ")
-    help_lists(run, out, "exit-codes", "  ")
+    options = help_rows(out, "Options:")
+    run.check(options == ["--fullscreen", "--window", "--help", "--version", "--"],
+              f"the help lists the options: {options}")
+    keys = help_rows(out, "Keys:")
+    run.check(len(keys) > 15 and keys[0] == "Esc" and "F1" in keys,
+              f"the help lists the keys, Esc first: {keys}")
+    codes = help_rows(out, "Exit status:")
+    run.check(codes == ["0", "1", "2", "27"], f"the help lists the exit codes: {codes}")
+    run.check("Escape answers No" in " ".join(out.split()),
+              "the help says which keys answer the start question on Linux")
     run.check(all(len(line) <= 79 for line in out.splitlines()), "no line of it is over 79 columns")
+    run.check(out.isascii(), "the help is plain ASCII")
     run.check(err == "", f"nothing on standard error ({err!r})")
 
 
@@ -1142,12 +1133,37 @@ def check_version(run):
     run.check(err == "", f"nothing on standard error ({err!r})")
 
 
-def refusal(argument, what):
+def refusal(argument):
     def check(run):
         out, err = printed(run)
-        wanted = f"torus-viewer: {what} '{argument}'; see 'torus-viewer --help'\n"
+        wanted = f"torus-viewer: unknown option '{argument}'; see 'torus-viewer --help'\n"
         run.check(err == wanted, f"one line on standard error names it: {err!r}")
         run.check(out == "", f"nothing on standard output ({out!r})")
+    return check
+
+
+def write_error(reason):
+    """--help or --version could not write: one line on standard error says why."""
+    def check(run):
+        _, err = printed(run)
+        wanted = f"torus-viewer: write error: {reason}\n"
+        run.check(err == wanted, f"one line on standard error says so: {err!r}")
+    return check
+
+
+def asked(ignored):
+    """The program starts as without the arguments: the start question comes, No opens the
+    window, and one line on standard error names what was ignored. Ends with Escape."""
+    def check(run):
+        run.answer("Start FullScreen?", "Escape")
+        win = run.window(TITLE)
+        run.focus(win)
+        settle()
+        run.check(shows_torus(run.shot(win, "started")), "the torus is drawn")
+        run.press("Escape")
+        run.exit_code()
+        wanted = f"torus-viewer: ignored {ignored} (not an option)\n"
+        run.check(run.stderr() == wanted, f"one line on standard error: {run.stderr()!r}")
     return check
 
 
@@ -1186,19 +1202,28 @@ def window_after_fallback(run):
     return run.window(TITLE)
 
 
-# name: (screen, arguments, exit code, what the run must show)
+# name: (screen, arguments, exit code, what the run must show[, standard output])
 OPTIONS = {
     "option_help": ("1280x1024", ["--help"], 0, check_help),
     "option_version": ("1280x1024", ["--version"], 0, check_version),
     # Read in order: --help acts before the unknown option after it is read.
     "option_help_first": ("1280x1024", ["--help", "--bogus"], 0, check_help),
-    "option_unknown": ("1280x1024", ["--bogus"], 2, refusal("--bogus", "unknown option")),
-    "option_unknown_before_help": ("1280x1024", ["-x", "--help"], 2,
-                                   refusal("-x", "unknown option")),
-    "option_argument": ("1280x1024", ["Reflect.bmp"], 2,
-                        refusal("Reflect.bmp", "unexpected argument")),
-    "option_conflict": ("1280x1024", ["--window", "--fullscreen"], 2,
-                        refusal("--fullscreen", "conflicting option")),
+    "option_unknown": ("1280x1024", ["--bogus"], 2, refusal("--bogus")),
+    "option_unknown_before_help": ("1280x1024", ["-x", "--help"], 2, refusal("-x")),
+    # Output that cannot be written: a full disk, a closed standard output.
+    "option_version_full": ("1280x1024", ["--version"], 1,
+                            write_error("No space left on device"), "full"),
+    "option_help_closed": ("1280x1024", ["--help"], 1,
+                           write_error("Bad file descriptor"), "closed"),
+    # Arguments that are not options (a file dropped on the program) change nothing.
+    "option_argument": ("1280x1024", ["Reflect.bmp"], 27, asked("'Reflect.bmp'")),
+    "option_arguments_and_dashes": ("1280x1024", ["a.bmp", "-", "--", "--help", "b"], 27,
+                                    asked("'a.bmp', '-', '--help', 'b'")),
+    # Of --fullscreen and --window the last counts.
+    "option_last_window": ("1024x768", ["--fullscreen", "--window"], 27,
+                           started(window_without_question, (1024, 768, None, None))),
+    "option_last_fullscreen": ("1024x768", ["--window", "--fullscreen"], 27,
+                               started(window_without_question, (1024, 768, 0, 0))),
     "option_window": ("1280x1024", ["--window"], 27,
                       started(window_without_question, (1024, 768, None, None))),
     "option_fullscreen": ("1024x768", ["--fullscreen"], 27,
@@ -1210,8 +1235,8 @@ OPTIONS = {
 
 
 def case_option(run, name):
-    _, arguments, wanted, check = OPTIONS[name]
-    run.start(arguments=arguments)
+    _, arguments, wanted, check, *output = OPTIONS[name]
+    run.start(arguments=arguments, output=output[0] if output else None)
     check(run)
     code = run.exit_code()
     run.check(code == wanted, f"{' '.join(arguments)}: exit code {wanted} (got {code})")
@@ -1258,11 +1283,10 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--send-close", required=True)
     parser.add_argument("--shots", required=True)
-    parser.add_argument("--texts", required=True, help="packaging/texts.txt")
     parser.add_argument("--version", required=True, help="the version --version prints")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
-    for name in ("exe", "data", "send_close", "shots", "texts"):
+    for name in ("exe", "data", "send_close", "shots"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     screen, prepare, xvfb_args, function = CASES[args.case]
     # Helper processes of a viewer that was killed come to this script, which reaps them: that
@@ -1278,7 +1302,6 @@ def main():
     xvfb_args = tuple(empty if a == "EMPTY" else a for a in xvfb_args)
     run = Run(args, screen, args.case, workdir, xvfb_args,
               window_manager=args.case in WITH_WINDOW_MANAGER)
-    run.texts = read_texts(args.texts)
     try:
         function(run)
     except Failure as failure:

@@ -1,24 +1,34 @@
 #!/usr/bin/env python3
-"""README.md's key table says what packaging/texts.txt says: the same keys, in the same order,
-with the same words. texts.txt is the one source of the keys that --help, the manual page,
-README.txt and the AppStream metadata are made from; README.md is written by hand, so this
-test keeps it in step.
+"""README.md's key table says what the program's --help says: the same keys, in the same order,
+with the same words. The help prints the program's own key table (src/controls/key_help.cpp),
+which a unit test holds against the keys the program really handles; README.md is written by
+hand, so this test keeps it in step. A size is written "640 × 480" in README.md and "640x480"
+in the help (plain ASCII).
 
-Usage: readme_keys.py README.md packaging/texts.txt
+Usage: readme_keys.py README.md PROGRAM
 """
+import re
+import subprocess
 import sys
 
 
-def texts_keys(path):
+def help_keys(program):
+    """The rows of the help's "Keys:" part: a tag two columns in, its text after two or more
+    spaces (or on the next lines when the tag is too wide), continued on indented lines."""
+    text = subprocess.run([program, "--help"], capture_output=True, text=True, check=True).stdout
     rows, inside = [], False
-    with open(path, encoding="utf-8") as texts:
-        for line in texts.read().splitlines():
-            if line.startswith("@"):
-                inside = line == "@keys"
-            elif inside and line.strip() and not line.startswith("#"):
-                key, text = line.split(" | ", 1)
-                rows.append((key.strip(), text.strip()))
-    return rows
+    for line in text.splitlines():
+        if not line.startswith(" "):
+            inside = line == "Keys:"
+            continue
+        if not inside:
+            continue
+        row = re.match(r"^  (\S.*?)(?: {2,}(\S.*))?$", line)
+        if row:
+            rows.append([row.group(1), row.group(2) or ""])
+        elif rows:
+            rows[-1][1] = (rows[-1][1] + " " + line.strip()).strip()
+    return [tuple(row) for row in rows]
 
 
 def readme_keys(path):
@@ -31,24 +41,24 @@ def readme_keys(path):
             elif inside and line.startswith("|"):
                 cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
                 if cells[0] not in ("Key", "---"):
-                    rows.append(tuple(cells))
+                    rows.append(tuple(re.sub(r"(\d) × (\d)", r"\1x\2", cell) for cell in cells))
     return rows
 
 
 def main():
-    readme, texts = readme_keys(sys.argv[1]), texts_keys(sys.argv[2])
-    if not texts:
-        print(f"FAILED: no keys in {sys.argv[2]}")
+    readme, program = readme_keys(sys.argv[1]), help_keys(sys.argv[2])
+    if not program:
+        print(f"FAILED: no keys in the help of {sys.argv[2]}")
         return 1
-    if readme == texts:
-        print(f"ok: README.md's key table is the {len(texts)} keys of texts.txt")
+    if readme == program:
+        print(f"ok: README.md's key table is the {len(program)} keys of --help")
         return 0
-    print("FAILED: README.md's key table differs from texts.txt:")
-    for i in range(max(len(readme), len(texts))):
+    print("FAILED: README.md's key table differs from the program's --help:")
+    for i in range(max(len(readme), len(program))):
         ours = readme[i] if i < len(readme) else None
-        theirs = texts[i] if i < len(texts) else None
+        theirs = program[i] if i < len(program) else None
         if ours != theirs:
-            print(f"  row {i + 1}: README.md {ours}, texts.txt {theirs}")
+            print(f"  row {i + 1}: README.md {ours}, --help {theirs}")
     return 1
 
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Tests of the two Windows packages under Wine, as a Windows user would meet them.
 
-Usage: package_test.py --zip ZIP --setup SETUP --icon ICO --license LICENSE --version VERSION
-                       --work DIR --shots DIR [--wine WINE]
+Usage: package_test.py --zip ZIP --setup SETUP --icon ICO --license LICENSE --notices NOTICES
+                       --version VERSION --work DIR --shots DIR [--wine WINE]
 
 - resources: the executable (and the installer) carry the program's icon, every size of it, and
   the executable a version record with the project's version and an application manifest
   (resource type 24, id 1) with common controls 6, per-monitor DPI awareness with its
   fallbacks, Windows 7 to 11 and asInvoker;
-- zip: one folder with exactly the five files; started in that folder, the program answers its
-  start question, draws the torus, and Escape ends it with 27;
+- zip: one folder with exactly the six files (LICENSE.txt and THIRD-PARTY-NOTICES.txt as in
+  the repository; README.txt with the Windows program's help, naming the notices); started in
+  that folder, the program answers its start question, draws the torus, and Escape ends it
+  with 27;
 - installer, for all users (the default with administrator rights, as Wine gives them): two
   silent installs (/S) in a row leave one uninstall entry; the files, the uninstaller, the
   Start-menu shortcut (its target, working folder and icon) and the uninstall entry (name,
@@ -45,7 +47,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import smoke  # noqa: E402  (the cases that drive the executable on Xvfb)
 from xsession import Failure  # noqa: E402
 
-FILES = ["torus-viewer.exe", "BG.bmp", "Reflect.bmp", "README.txt", "LICENSE.txt"]
+FILES = ["torus-viewer.exe", "BG.bmp", "Reflect.bmp", "README.txt", "LICENSE.txt",
+         "THIRD-PARTY-NOTICES.txt"]
 PRODUCT = "Torus Viewer"
 UNINSTALL_PATH = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\torus-viewer"
 MACHINE_KEY = "HKLM\\" + UNINSTALL_PATH
@@ -413,9 +416,21 @@ def test_zip(args, wine):
     unpacked = os.path.join(args.work, "unzipped", folder)
     check(read(os.path.join(unpacked, "LICENSE.txt")) == read(args.license).replace(b"\n", b"\r\n"),
           "LICENSE.txt is the project's license, with Windows line ends")
+    check(read(os.path.join(unpacked, "THIRD-PARTY-NOTICES.txt")) ==
+          read(args.notices).replace(b"\n", b"\r\n"),
+          "THIRD-PARTY-NOTICES.txt holds the licences of the libraries linked into the program, "
+          "with Windows line ends")
     readme = read(os.path.join(unpacked, "README.txt")).decode("ascii")
-    check(f"{PRODUCT} {args.version}" in readme and "Exit codes" in readme and "\r\n" in readme,
-          "README.txt names the version and the exit codes, with Windows line ends")
+    words = " ".join(readme.split())
+    check(f"{PRODUCT} {args.version}" in readme and "\r\n" in readme,
+          "README.txt is plain ASCII, names the version, with Windows line ends")
+    check(all(part in readme for part in ("\r\nOptions:\r\n", "\r\nKeys:\r\n",
+                                          "\r\nExit status:\r\n")),
+          "README.txt holds the help: its options, keys and exit codes")
+    check("torus-viewer.exe in its own folder" in words and "Escape does nothing there" in words,
+          "README.txt holds the Windows program's help (its pictures' folder, the start "
+          "question's keys)")
+    check("THIRD-PARTY-NOTICES.txt" in readme, "README.txt names THIRD-PARTY-NOTICES.txt")
     check(start_viewer(args, os.path.join(unpacked, "torus-viewer.exe"), unpacked, "zip"),
           "the unpacked program, started in its folder, draws the torus; Escape gives 27")
     return unpacked
@@ -602,7 +617,8 @@ def test_current_user(args, wine, unpacked):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("--zip", "--setup", "--icon", "--license", "--version", "--work", "--shots"):
+    for name in ("--zip", "--setup", "--icon", "--license", "--notices", "--version", "--work",
+                 "--shots"):
         parser.add_argument(name, required=True)
     parser.add_argument("--wine", default=shutil.which("wine") or "wine64")
     args = parser.parse_args()

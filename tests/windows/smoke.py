@@ -3,7 +3,7 @@
 server, its message boxes (which Wine draws as X windows) answered with real X key events,
 and its frames looked at through screenshots.
 
-Usage: smoke.py --exe PATH --data DIR --shots DIR [--wine WINE] CASE...
+Usage: smoke.py --exe PATH --data DIR --shots DIR [--wine WINE] [--launcher PATH] CASE...
 Cases:
   started             No to the start question: the torus drawn in a window; Escape ends with
                       27. What a person sees first of a packaged copy (package_test.py).
@@ -23,6 +23,12 @@ Cases:
   options             --version and --help print to standard output and end with 0, an unknown
                       option ends with 2 and a line on standard error; no box, no window.
   option_window       --window: no start question, a 1024x768 window; Escape ends with 27.
+  options_without_console
+                      started as from Explorer (through --launcher: a GUI process without a
+                      console, handing over no standard handles): --version and an unknown
+                      option show their text in a message box.
+  file_argument       a picture's path as the argument (a file dropped on the icon): the start
+                      question as without it, and a line on standard error naming it.
 WINEPREFIX must name a prepared prefix (scripts/test-windows makes one per run); the prefix's
 wineserver is restarted so that Wine binds to this test's display. Exit status 0 when every
 check of every case passed; each check is printed.
@@ -54,7 +60,9 @@ class Run(Session):
                          server="xorg" if screen == "xorg" else "xvfb")
         self.args = args
 
-    def start(self, workdir=None, arguments=()):
+    def start(self, workdir=None, arguments=(), console=True):
+        """Starts the program under Wine; without console, through the launcher, so that it has
+        no standard handles and no console to join, as when Explorer or a shortcut starts it."""
         # A wineserver left from an earlier run keeps the display it started with: end it, so
         # that this prefix's desktop comes up on this test's screen.
         self.wineserver("-k")
@@ -62,9 +70,13 @@ class Run(Session):
         # Standard error goes to a file, which the program gets as its standard error handle.
         self.stderr_path = os.path.join(self.shots, "stderr.txt")
         self.stdout_path = os.path.join(self.shots, "stdout.txt")
+        command = [self.args.wine, self.args.exe, *arguments]
+        if not console:
+            if not self.args.launcher:
+                raise Failure("this case needs --launcher (start_from_desktop.exe)")
+            command = [self.args.wine, self.args.launcher, self.args.exe, *arguments]
         with open(self.stderr_path, "wb") as stderr, open(self.stdout_path, "wb") as stdout:
-            self.viewer = subprocess.Popen([self.args.wine, self.args.exe, *arguments],
-                                           cwd=workdir or self.args.data, env=self.env,
+            self.viewer = subprocess.Popen(command, cwd=workdir or self.args.data, env=self.env,
                                            stdout=stdout, stderr=stderr)
 
     def output(self):
@@ -279,8 +291,40 @@ def case_options(run):
     run.start(arguments=["--help"])
     run.exit_code()
     out = run.output()
-    run.check("Keys:" in out and "Exit codes:" in out and "Page Up / Page Down" in out,
+    run.check("Keys:" in out and "Exit status:" in out and "Page Up / Page Down" in out,
               "the help lists the keys and the exit codes")
+    run.check("Escape does nothing there" in " ".join(out.split()),
+              "the help gives the Windows box's keys for the start question")
+
+
+def case_options_without_console(run):
+    """Started without a console (from Explorer or a shortcut), the program shows what it would
+    print in a message box: the version, and an unknown option's line."""
+    for arguments, wanted in ((["--version"], 0), (["--bogus"], 2)):
+        run.start(arguments=arguments, console=False)
+        run.window("torus-viewer")
+        run.check(run.viewer.poll() is None,
+                  f"{arguments[0]}: a box titled torus-viewer shows the text, and the program "
+                  "waits for it")
+        run.answer("torus-viewer", "Return")
+        code = run.exit_code()
+        run.check(code == wanted, f"{arguments[0]}: exit code {wanted} after OK (got {code})")
+
+
+def case_file_argument(run):
+    """A picture dropped on the program's icon comes as its path: the program starts as
+    without it, and names it on standard error."""
+    path = "Z:" + os.path.join(run.args.data, "Reflect.bmp").replace("/", "\\")
+    run.start(arguments=[path])
+    run.answer(QUESTION, "n")
+    win, picture = wait_for_torus(run, TITLE, "file-argument")
+    share = torus_fraction(picture)
+    run.check(share > 0.03, f"the torus is drawn ({share:.1%} of the pixels)")
+    run.press(win, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+    wanted = [f"torus-viewer: ignored '{path}' (not an option)"]
+    run.check(run.cause_lines() == wanted, f"standard error names it: {run.cause_lines()}")
 
 
 def case_option_window(run):
@@ -305,6 +349,8 @@ CASES = {
     "fullscreen_modes": (case_fullscreen_modes, "xorg"),
     "options": (case_options, "1280x1024x24"),
     "option_window": (case_option_window, "1280x1024x24"),
+    "options_without_console": (case_options_without_console, "1280x1024x24"),
+    "file_argument": (case_file_argument, "1280x1024x24"),
 }
 
 
@@ -314,11 +360,14 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--wine", default=shutil.which("wine") or "wine64")
+    parser.add_argument("--launcher", help="start_from_desktop.exe, for options_without_console")
     parser.add_argument("cases", nargs="+", choices=sorted(CASES))
     args = parser.parse_args()
     if not os.environ.get("WINEPREFIX"):
         sys.exit("smoke.py: set WINEPREFIX to a prepared Wine prefix (wineboot -i)")
     args.exe = os.path.abspath(args.exe)
+    if args.launcher:
+        args.launcher = os.path.abspath(args.launcher)
 
     failed = []
     for name in args.cases:
