@@ -55,10 +55,10 @@ class Run(Session):
             self.window_manager.wait()
         self.stop_display()
 
-    def start(self, without_display=False, arguments=(), driver=None):
+    def start(self, without_display=False, arguments=(), driver=None, wrapper=()):
         """Starts the viewer, its standard output and error going to files (a pipe would also
         wait for the box processes, which inherit them); driver names SDL's video driver, if
-        one is chosen."""
+        one is chosen; wrapper is a command that runs the viewer (a tracer)."""
         env = dict(self.env)
         if without_display:
             env.pop("DISPLAY")
@@ -68,7 +68,7 @@ class Run(Session):
         # group reaches every process of the program that stayed in it.
         self.stdout_path = os.path.join(self.shots, "stdout.txt")
         with open(self.stderr_path, "wb") as stderr, open(self.stdout_path, "wb") as stdout:
-            self.viewer = subprocess.Popen([self.args.exe, *arguments], cwd=self.workdir,
+            self.viewer = subprocess.Popen([*wrapper, self.args.exe, *arguments], cwd=self.workdir,
                                            env=env, stdout=stdout, stderr=stderr,
                                            process_group=0)
 
@@ -1074,6 +1074,109 @@ def case_modes_sigterm_random(run):
               f"({not_back} times not)")
 
 
+# Helpers that lose their program at their start. ----------------------------------------------
+
+def children_of(pid):
+    """The processes the viewer's main thread started (its helpers), read from the kernel's
+    list, which is quicker to read than a walk through /proc."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as children:
+            return [int(c) for c in children.read().split()]
+    except OSError:
+        return []
+
+
+# name: (screen, arguments): which helper the program starts first
+KILLS_AT_HELPER_START = {
+    # The start question's dialog.
+    "kill_at_box_helper_start": ("1280x1024", []),
+    # The mode watcher, started before the switch to fullscreen.
+    "kill_at_watcher_start": ("xorg", ["--fullscreen"]),
+}
+
+
+def case_kill_at_helper_start(run, name):
+    """SIGKILL to the program as soon as its first helper process exists, again and again. A
+    helper whose program has gone before it looked ends at once with status 125 (it would once
+    run as a second copy of the program, with a start question nobody asked for). Whatever the
+    moment: no box, no window and no process is left. The tries go on until a helper was caught
+    in that moment, so that the case cannot pass without it."""
+    _, arguments = KILLS_AT_HELPER_START[name]
+    least, most = 20, 80
+    refused = tries = 0
+    while tries < least or (refused == 0 and tries < most):
+        tries += 1
+        run.start(arguments=arguments)
+        helpers = []
+        while not helpers and run.viewer.poll() is None:
+            helpers = children_of(run.viewer.pid)
+        run.viewer.kill()
+        run.viewer.wait()
+        killed = time.monotonic()
+        if not helpers:
+            raise Failure(f"try {tries}: the viewer ended before it started a helper")
+        # This script adopts the orphans (a subreaper): their exit statuses are seen here.
+        statuses = {}
+        while time.monotonic() < killed + 5.0 and len(statuses) < len(helpers):
+            for pid in helpers:
+                if pid not in statuses:
+                    try:
+                        waited, status = os.waitpid(pid, os.WNOHANG)
+                    except ChildProcessError:
+                        # Never handed to this script: the program reaped it before it was
+                        # killed. Gone, its status unknown.
+                        waited, status = (pid, None) if not running(pid) else (0, 0)
+                    if waited == pid:
+                        statuses[pid] = (None if status is None
+                                         else os.waitstatus_to_exitcode(status))
+            time.sleep(0.01)
+        refused += sum(1 for code in statuses.values() if code == 125)
+        # A second copy would show its start question (or window) within a few seconds.
+        time.sleep(2.0)
+        shown = [w[1] for w in run.windows()]
+        left = [pid for pid in helpers if pid not in statuses]
+        print(f"[{run.name}] try {tries}: helpers {helpers} ended {statuses}", flush=True)
+        run.check(not shown and not left,
+                  f"try {tries}: nothing left (windows {shown}, processes {left})")
+        if left or shown:
+            for pid in left:
+                os.kill(pid, signal.SIGKILL)
+            break
+        if name == "kill_at_watcher_start":
+            mode = run.mode()
+            run.check(mode == DESKTOP, f"try {tries}: the desktop's mode ({mode})")
+    run.check(refused > 0, f"{tries} tries: {refused} helper(s) found their program gone at "
+              "their start and ended with status 125 (the moment under test was hit)")
+
+
+def case_apitrace(run):
+    """Under a GL call tracer that preloads its library (apitrace), on a fresh server: the
+    GTK start question appears, the window shows the torus, Escape ends the program, and the
+    trace holds the torus's display list, built and then replayed frame after frame."""
+    trace = os.path.join(run.shots, "viewer.trace")
+    run.start(wrapper=("apitrace", "trace", "--output", trace))
+    # Found by its title as tools find windows: the GTK dialog, not SDL's box.
+    run.titled("Start FullScreen?")
+    run.answer("Start FullScreen?", "Escape")
+    win = run.window(TITLE)
+    run.focus(win)
+    settle()
+    run.check(shows_torus(run.shot(win, "traced")), "the torus is drawn")
+    run.escape_ends()
+    causes = [line for line in run.stderr().splitlines() if line.startswith("torus-viewer:")]
+    run.check(not causes, f"no line of the program on standard error ({causes})")
+    dump = subprocess.run(["apitrace", "dump", trace], capture_output=True, text=True)
+    run.check(dump.returncode == 0, f"apitrace dump reads the trace ({dump.stderr.strip()[:200]})")
+    built = re.findall(r"glNewList\(list = (\d+), mode = GL_COMPILE\)", dump.stdout)
+    replayed = re.findall(r"glCallList\(list = (\d+)\)", dump.stdout)
+    run.check(len(built) >= 1, f"the trace builds a display list ({built})")
+    run.check(bool(built) and replayed.count(built[-1]) >= 2,
+              f"and replays it in every frame ({len(replayed)} glCallList calls)")
+    name = re.search(r"process\.name = \"([^\"]*)\"", dump.stdout)
+    run.check(bool(name) and name.group(1) == run.args.exe,
+              f"the trace is the program's ({name.group(1) if name else None})")
+
+
 # The command line: options that print and end, and options that answer the start question. -----
 
 def read_texts(path):
@@ -1248,6 +1351,9 @@ for _name in PERSONS_MODE:
     CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_persons_mode(run, n))
 for _name in WAYS_OUT:
     CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_way_out(run, n))
+for _name, (_screen, _arguments) in KILLS_AT_HELPER_START.items():
+    CASES[_name] = (_screen, None, (), lambda run, n=_name: case_kill_at_helper_start(run, n))
+CASES["apitrace"] = ("1280x1024", None, (), case_apitrace)
 for _name, (_screen, *_rest) in OPTIONS.items():
     CASES[_name] = (_screen, None, (), lambda run, n=_name: case_option(run, n))
 
