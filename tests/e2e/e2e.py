@@ -1074,6 +1074,37 @@ def case_modes_sigterm_random(run):
               f"({not_back} times not)")
 
 
+# The X server goes away: one line says so, exit code 1. ------------------------------------
+
+def server_lost_with_window(run):
+    run.start(arguments=["--window"])
+    run.focus(run.window(TITLE))
+    settle()
+
+
+def server_lost_at_question(run):
+    run.start()
+    run.titled("Start FullScreen?")
+
+
+# name: how the program gets to the moment the server goes
+SERVER_LOST = {
+    "x_server_lost": server_lost_with_window,
+    "x_server_lost_at_question": server_lost_at_question,
+}
+
+
+def case_server_lost(run, name):
+    SERVER_LOST[name](run)
+    display = run.env["DISPLAY"]
+    run.stop_display()
+    code = run.exit_code()
+    run.check(code == 1, f"exit code 1 (got {code})")
+    lines = [line for line in run.stderr().splitlines() if line.strip()]
+    wanted = f"torus-viewer: the connection to the X server {display} was lost"
+    run.check(lines == [wanted], f"one line says so: {lines}")
+
+
 # Helpers that lose their program at their start. ----------------------------------------------
 
 def children_of(pid):
@@ -1354,6 +1385,8 @@ for _name in WAYS_OUT:
 for _name, (_screen, _arguments) in KILLS_AT_HELPER_START.items():
     CASES[_name] = (_screen, None, (), lambda run, n=_name: case_kill_at_helper_start(run, n))
 CASES["apitrace"] = ("1280x1024", None, (), case_apitrace)
+for _name in SERVER_LOST:
+    CASES[_name] = ("1280x1024", None, (), lambda run, n=_name: case_server_lost(run, n))
 for _name, (_screen, *_rest) in OPTIONS.items():
     CASES[_name] = (_screen, None, (), lambda run, n=_name: case_option(run, n))
 
