@@ -496,18 +496,64 @@ def case_question_without_core_fonts(run):
     run.escape_ends()
 
 
+def frame_interval(run, win, seconds=4.0):
+    """The time between two frames of an animated scene, as the screen shows it: the median
+    time between changes of the window's picture, taken as fast as xwd can. Frames quicker than
+    the pictures give the time between pictures, so the measure never comes out too long."""
+    changes, last = [], None
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        picture = subprocess.run(["xwd", "-silent", "-id", win[0]], env=run.env,
+                                 capture_output=True).stdout
+        now = time.monotonic()
+        digest = hash(picture)
+        if last is not None and digest != last:
+            changes.append(now)
+        last = digest
+    gaps = sorted(b - a for a, b in zip(changes, changes[1:]))
+    return gaps[len(gaps) // 2] if gaps else seconds
+
+
+def tap_gap(run, win, key):
+    """Taps the key twice (back where it was) and returns the longer time between a press and
+    its release, as the server stamped the events (xev, listening on the window too); None
+    when they were not seen."""
+    # Line-buffered: xev ends by the signal, with nothing left in its buffer.
+    listener = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", win[0], "-event", "keyboard"],
+                                env=run.env, stdout=subprocess.PIPE, text=True)
+    time.sleep(1.0)  # xev has selected the events
+    run.tap(key)
+    run.tap(key)
+    time.sleep(1.0)
+    listener.terminate()
+    said = listener.communicate()[0]
+    events = re.findall(r"^(KeyPress|KeyRelease) event.*?time (\d+)", said, re.M | re.S)
+    # Each press and the release that follows it (xdotool may release the key once first).
+    gaps = [int(after[1]) - int(before[1]) for before, after in zip(events, events[1:])
+            if before[0] == "KeyPress" and after[0] == "KeyRelease"]
+    return max(gaps) / 1000 if len(gaps) == 2 else None
+
+
 def case_quick_taps(run):
     """A quick tap of P (press and release together) toggles wireframe every time."""
     run.start()
     run.answer("Start FullScreen?", "Escape")
     win = run.window(TITLE)
     run.focus(win)
-    # A still scene (R, and both orbiting lights off) without reflection (E): P then only
-    # switches the outlines. W held for a while makes the strip finer and the frames slow, so
-    # that press and release arrive within one frame (with fast frames a tap looks held).
-    for key in ("r", "1", "2", "e"):
+    # Without reflection (E) P only switches the outlines. W held for a while makes the strip
+    # finer and the frames slow, so that press and release arrive within one frame (with fast
+    # frames a tap looks held): the premise of the case, measured while the scene still moves.
+    run.press("e")
+    run.press("w", hold=3.0)
+    frame = frame_interval(run, win)
+    tap = tap_gap(run, win, "p")
+    # Twice as long: most taps fall within one frame.
+    run.check(tap is not None and frame > 2 * tap,
+              f"frames are slow: {frame * 1000:.0f} ms each; a tap's release follows its press "
+              f"after {tap * 1000 if tap is not None else float('nan'):.0f} ms")
+    # A still scene (R, and both orbiting lights off).
+    for key in ("r", "1", "2"):
         run.press(key)
-    run.press("w", hold=2.0)
     filled, _, still = still_shots(run, win, "filled")
     run.check(still, "the scene is still")
     band = centre_box(filled, 150, 30)
