@@ -1163,6 +1163,17 @@ def children_of(pid):
         return []
 
 
+def is_helper(pid):
+    """A helper, once started: the executable again, under the name "torus-viewer" (the
+    program itself was started by its path). Other children of the program (libdbus starts
+    dbus-launch where no session bus is known) and a helper not yet started have other names."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            return cmdline.read().split(b"\0")[0] == b"torus-viewer"
+    except OSError:
+        return False
+
+
 # name: (screen, arguments): which helper the program starts first
 KILLS_AT_HELPER_START = {
     # The start question's dialog.
@@ -1186,12 +1197,22 @@ def case_kill_at_helper_start(run, name):
         run.start(arguments=arguments)
         helpers = []
         while not helpers and run.viewer.poll() is None:
-            helpers = children_of(run.viewer.pid)
+            helpers = [pid for pid in children_of(run.viewer.pid) if is_helper(pid)]
+        # Held while its program dies: a helper that had not yet looked at its parent finds
+        # it gone when it goes on (the kernel hands orphans over only once the killed
+        # program's memory is released, which lets most helpers still find it there).
+        for pid in helpers:
+            os.kill(pid, signal.SIGSTOP)
         run.viewer.kill()
         run.viewer.wait()
         killed = time.monotonic()
         if not helpers:
             raise Failure(f"try {tries}: the viewer ended before it started a helper")
+        while (any(parent_of(pid) not in (os.getpid(), None) for pid in helpers)
+               and time.monotonic() < killed + 5.0):
+            time.sleep(0.01)
+        for pid in helpers:
+            os.kill(pid, signal.SIGCONT)
         # This script adopts the orphans (a subreaper): their exit statuses are seen here.
         statuses = {}
         while time.monotonic() < killed + 5.0 and len(statuses) < len(helpers):
