@@ -22,6 +22,7 @@
 namespace {
 
 XErrorHandler previousHandler = nullptr;
+pid_t watchingProcess = 0;
 
 bool watching = false;
 // X windows of ours that the server no longer has. Kept after their records are gone: errors
@@ -76,10 +77,14 @@ int DropErrorsAboutGoneWindows(Display* display, XErrorEvent* error)
 // failed) and call exit; the exit handlers include freeglut's, which closes freeglut's own
 // connection to the same server, and that printed the text a second time. Nothing is left to
 // put back on a server that has gone, so the process ends at once, without exit handlers.
+// SDL's box runs in a fork of the program and inherits this handler: there the lost connection
+// is the box's own (closed by killing its client), and the program says nothing of it.
 int EndOnLostConnection(Display* display)
 {
-    std::fprintf(stderr, "torus-viewer: the connection to the X server %s was lost\n",
-                 DisplayString(display));
+    if (getpid() == watchingProcess) {
+        std::fprintf(stderr, "torus-viewer: the connection to the X server %s was lost\n",
+                     DisplayString(display));
+    }
     _exit(1);
 }
 
@@ -96,6 +101,7 @@ void WatchX11()
     // SDL passes every X event on as a window-manager event once these are enabled.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     previousHandler = XSetErrorHandler(DropErrorsAboutGoneWindows);
+    watchingProcess = getpid();
     XSetIOErrorHandler(EndOnLostConnection);
 }
 
