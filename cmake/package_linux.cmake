@@ -93,7 +93,7 @@ if(NOT HELP2MAN_PROGRAM)
   if(VIEWER_PACKAGING)
     message(FATAL_ERROR "${manual_note}")
   endif()
-  message(WARNING "${manual_note}")
+  message(STATUS "${manual_note}")
 endif()
 add_custom_command(OUTPUT "${linux_out}/torus-viewer.6"
   COMMAND "${CMAKE_COMMAND}" "-DHELP2MAN=${HELP2MAN_PROGRAM}" "-DPROGRAM=$<TARGET_FILE:torus-viewer>"

@@ -50,6 +50,13 @@ void SeamQueueAnswer(int answer);
 // (Yes for a Yes/No box whose default is the first button, OK for an OK box) without being shown.
 void SeamAnswerAllBoxes(bool on);
 
+// How the last box shown for real ended, before MessageBoxA turned it into its result: the
+// button the GTK dialog's helper reported, or 0 when it reported the dialog closed without an
+// answer; where SDL's box stood in, the button SDL reported, or -1 (closed, or not shown).
+// kNoBoxReport when no box was shown since the last reset.
+constexpr int kNoBoxReport = -1000;
+int SeamLastBoxReport();
+
 // Every message box asked for since the last reset, answered or shown.
 const std::vector<RecordedMessageBox>& SeamMessageBoxes();
 

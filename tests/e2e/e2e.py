@@ -55,10 +55,11 @@ class Run(Session):
             self.window_manager.wait()
         self.stop_display()
 
-    def start(self, without_display=False, arguments=(), driver=None, output=None):
+    def start(self, without_display=False, arguments=(), driver=None, output=None, wrapper=()):
         """Starts the viewer, its standard output and error going to files (a pipe would also
         wait for the box processes, which inherit them); driver names SDL's video driver, if
-        one is chosen. output "full" sends standard output to /dev/full, "closed" closes it."""
+        one is chosen. output "full" sends standard output to /dev/full, "closed" closes it;
+        wrapper is a command that runs the viewer (a tracer)."""
         env = dict(self.env)
         if without_display:
             env.pop("DISPLAY")
@@ -67,7 +68,7 @@ class Run(Session):
         # In a process group of its own, as a terminal's foreground job: a signal sent to the
         # group reaches every process of the program that stayed in it.
         self.stdout_path = os.path.join(self.shots, "stdout.txt")
-        command = [self.args.exe, *arguments]
+        command = [*wrapper, self.args.exe, *arguments]
         if output == "closed":
             command = ["sh", "-c", 'exec "$0" "$@" >&-', *command]
         with open(self.stderr_path, "wb") as stderr, \
@@ -502,18 +503,64 @@ def case_question_without_core_fonts(run):
     run.escape_ends()
 
 
+def frame_interval(run, win, seconds=4.0):
+    """The time between two frames of an animated scene, as the screen shows it: the median
+    time between changes of the window's picture, taken as fast as xwd can. Frames quicker than
+    the pictures give the time between pictures, so the measure never comes out too long."""
+    changes, last = [], None
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        picture = subprocess.run(["xwd", "-silent", "-id", win[0]], env=run.env,
+                                 capture_output=True).stdout
+        now = time.monotonic()
+        digest = hash(picture)
+        if last is not None and digest != last:
+            changes.append(now)
+        last = digest
+    gaps = sorted(b - a for a, b in zip(changes, changes[1:]))
+    return gaps[len(gaps) // 2] if gaps else seconds
+
+
+def tap_gap(run, win, key):
+    """Taps the key twice (back where it was) and returns the longer time between a press and
+    its release, as the server stamped the events (xev, listening on the window too); None
+    when they were not seen."""
+    # Line-buffered: xev ends by the signal, with nothing left in its buffer.
+    listener = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", win[0], "-event", "keyboard"],
+                                env=run.env, stdout=subprocess.PIPE, text=True)
+    time.sleep(1.0)  # xev has selected the events
+    run.tap(key)
+    run.tap(key)
+    time.sleep(1.0)
+    listener.terminate()
+    said = listener.communicate()[0]
+    events = re.findall(r"^(KeyPress|KeyRelease) event.*?time (\d+)", said, re.M | re.S)
+    # Each press and the release that follows it (xdotool may release the key once first).
+    gaps = [int(after[1]) - int(before[1]) for before, after in zip(events, events[1:])
+            if before[0] == "KeyPress" and after[0] == "KeyRelease"]
+    return max(gaps) / 1000 if len(gaps) == 2 else None
+
+
 def case_quick_taps(run):
     """A quick tap of P (press and release together) toggles wireframe every time."""
     run.start()
     run.answer("Start FullScreen?", "Escape")
     win = run.window(TITLE)
     run.focus(win)
-    # A still scene (R, and both orbiting lights off) without reflection (E): P then only
-    # switches the outlines. W held for a while makes the strip finer and the frames slow, so
-    # that press and release arrive within one frame (with fast frames a tap looks held).
-    for key in ("r", "1", "2", "e"):
+    # Without reflection (E) P only switches the outlines. W held for a while makes the strip
+    # finer and the frames slow, so that press and release arrive within one frame (with fast
+    # frames a tap looks held): the premise of the case, measured while the scene still moves.
+    run.press("e")
+    run.press("w", hold=3.0)
+    frame = frame_interval(run, win)
+    tap = tap_gap(run, win, "p")
+    # Twice as long: most taps fall within one frame.
+    run.check(tap is not None and frame > 2 * tap,
+              f"frames are slow: {frame * 1000:.0f} ms each; a tap's release follows its press "
+              f"after {tap * 1000 if tap is not None else float('nan'):.0f} ms")
+    # A still scene (R, and both orbiting lights off).
+    for key in ("r", "1", "2"):
         run.press(key)
-    run.press("w", hold=2.0)
     filled, _, still = still_shots(run, win, "filled")
     run.check(still, "the scene is still")
     band = centre_box(filled, 150, 30)
@@ -1080,6 +1127,161 @@ def case_modes_sigterm_random(run):
               f"({not_back} times not)")
 
 
+# The X server goes away: one line says so, exit code 1. ------------------------------------
+
+def server_lost_with_window(run):
+    run.start(arguments=["--window"])
+    run.focus(run.window(TITLE))
+    settle()
+
+
+def server_lost_at_question(run):
+    run.start()
+    run.titled("Start FullScreen?")
+
+
+# name: how the program gets to the moment the server goes
+SERVER_LOST = {
+    "x_server_lost": server_lost_with_window,
+    "x_server_lost_at_question": server_lost_at_question,
+}
+
+
+def case_server_lost(run, name):
+    SERVER_LOST[name](run)
+    display = run.env["DISPLAY"]
+    run.stop_display()
+    code = run.exit_code()
+    run.check(code == 1, f"exit code 1 (got {code})")
+    lines = [line for line in run.stderr().splitlines() if line.strip()]
+    wanted = f"torus-viewer: the connection to the X server {display} was lost"
+    run.check(lines == [wanted], f"one line says so: {lines}")
+
+
+# Helpers that lose their program at their start. ----------------------------------------------
+
+def children_of(pid):
+    """The processes the viewer's main thread started (its helpers), read from the kernel's
+    list, which is quicker to read than a walk through /proc."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as children:
+            return [int(c) for c in children.read().split()]
+    except OSError:
+        return []
+
+
+def is_helper(pid):
+    """A helper, once started: the executable again, under the name "torus-viewer" (the
+    program itself was started by its path). Other children of the program (libdbus starts
+    dbus-launch where no session bus is known) and a helper not yet started have other names."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            return cmdline.read().split(b"\0")[0] == b"torus-viewer"
+    except OSError:
+        return False
+
+
+# name: (screen, arguments): which helper the program starts first
+KILLS_AT_HELPER_START = {
+    # The start question's dialog.
+    "kill_at_box_helper_start": ("1280x1024", []),
+    # The mode watcher, started before the switch to fullscreen.
+    "kill_at_watcher_start": ("xorg", ["--fullscreen"]),
+}
+
+
+def case_kill_at_helper_start(run, name):
+    """SIGKILL to the program as soon as its first helper process exists, again and again. A
+    helper whose program has gone before it looked ends at once with status 125 (it would once
+    run as a second copy of the program, with a start question nobody asked for). Whatever the
+    moment: no box, no window and no process is left. The tries go on until a helper was caught
+    in that moment, so that the case cannot pass without it."""
+    _, arguments = KILLS_AT_HELPER_START[name]
+    least, most = 20, 80
+    refused = tries = 0
+    while tries < least or (refused == 0 and tries < most):
+        tries += 1
+        run.start(arguments=arguments)
+        helpers = []
+        while not helpers and run.viewer.poll() is None:
+            helpers = [pid for pid in children_of(run.viewer.pid) if is_helper(pid)]
+        # Held while its program dies: a helper that had not yet looked at its parent finds
+        # it gone when it goes on (the kernel hands orphans over only once the killed
+        # program's memory is released, which lets most helpers still find it there).
+        for pid in helpers:
+            os.kill(pid, signal.SIGSTOP)
+        run.viewer.kill()
+        run.viewer.wait()
+        killed = time.monotonic()
+        if not helpers:
+            raise Failure(f"try {tries}: the viewer ended before it started a helper")
+        while (any(parent_of(pid) not in (os.getpid(), None) for pid in helpers)
+               and time.monotonic() < killed + 5.0):
+            time.sleep(0.01)
+        for pid in helpers:
+            os.kill(pid, signal.SIGCONT)
+        # This script adopts the orphans (a subreaper): their exit statuses are seen here.
+        statuses = {}
+        while time.monotonic() < killed + 5.0 and len(statuses) < len(helpers):
+            for pid in helpers:
+                if pid not in statuses:
+                    try:
+                        waited, status = os.waitpid(pid, os.WNOHANG)
+                    except ChildProcessError:
+                        # Never handed to this script: the program reaped it before it was
+                        # killed. Gone, its status unknown.
+                        waited, status = (pid, None) if not running(pid) else (0, 0)
+                    if waited == pid:
+                        statuses[pid] = (None if status is None
+                                         else os.waitstatus_to_exitcode(status))
+            time.sleep(0.01)
+        refused += sum(1 for code in statuses.values() if code == 125)
+        # A second copy would show its start question (or window) within a few seconds.
+        time.sleep(2.0)
+        shown = [w[1] for w in run.windows()]
+        left = [pid for pid in helpers if pid not in statuses]
+        print(f"[{run.name}] try {tries}: helpers {helpers} ended {statuses}", flush=True)
+        run.check(not shown and not left,
+                  f"try {tries}: nothing left (windows {shown}, processes {left})")
+        if left or shown:
+            for pid in left:
+                os.kill(pid, signal.SIGKILL)
+            break
+        if name == "kill_at_watcher_start":
+            mode = run.mode()
+            run.check(mode == DESKTOP, f"try {tries}: the desktop's mode ({mode})")
+    run.check(refused > 0, f"{tries} tries: {refused} helper(s) found their program gone at "
+              "their start and ended with status 125 (the moment under test was hit)")
+
+
+def case_apitrace(run):
+    """Under a GL call tracer that preloads its library (apitrace), on a fresh server: the
+    GTK start question appears, the window shows the torus, Escape ends the program, and the
+    trace holds the torus's display list, built and then replayed frame after frame."""
+    trace = os.path.join(run.shots, "viewer.trace")
+    run.start(wrapper=("apitrace", "trace", "--output", trace))
+    # Found by its title as tools find windows: the GTK dialog, not SDL's box.
+    run.titled("Start FullScreen?")
+    run.answer("Start FullScreen?", "Escape")
+    win = run.window(TITLE)
+    run.focus(win)
+    settle()
+    run.check(shows_torus(run.shot(win, "traced")), "the torus is drawn")
+    run.escape_ends()
+    causes = [line for line in run.stderr().splitlines() if line.startswith("torus-viewer:")]
+    run.check(not causes, f"no line of the program on standard error ({causes})")
+    dump = subprocess.run(["apitrace", "dump", trace], capture_output=True, text=True)
+    run.check(dump.returncode == 0, f"apitrace dump reads the trace ({dump.stderr.strip()[:200]})")
+    built = re.findall(r"glNewList\(list = (\d+), mode = GL_COMPILE\)", dump.stdout)
+    replayed = re.findall(r"glCallList\(list = (\d+)\)", dump.stdout)
+    run.check(len(built) >= 1, f"the trace builds a display list ({built})")
+    run.check(bool(built) and replayed.count(built[-1]) >= 2,
+              f"and replays it in every frame ({len(replayed)} glCallList calls)")
+    name = re.search(r"process\.name = \"([^\"]*)\"", dump.stdout)
+    run.check(bool(name) and name.group(1) == run.args.exe,
+              f"the trace is the program's ({name.group(1) if name else None})")
+
+
 # The command line: options that print and end, and options that answer the start question. -----
 
 def help_rows(text, heading):
@@ -1273,6 +1475,11 @@ for _name in PERSONS_MODE:
     CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_persons_mode(run, n))
 for _name in WAYS_OUT:
     CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_way_out(run, n))
+for _name, (_screen, _arguments) in KILLS_AT_HELPER_START.items():
+    CASES[_name] = (_screen, None, (), lambda run, n=_name: case_kill_at_helper_start(run, n))
+CASES["apitrace"] = ("1280x1024", None, (), case_apitrace)
+for _name in SERVER_LOST:
+    CASES[_name] = ("1280x1024", None, (), lambda run, n=_name: case_server_lost(run, n))
 for _name, (_screen, *_rest) in OPTIONS.items():
     CASES[_name] = (_screen, None, (), lambda run, n=_name: case_option(run, n))
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
 #include <unistd.h>
 
 #include "controls/viewer_state.h"
@@ -34,3 +37,29 @@ protected:
         SeamReset();
     }
 };
+
+// RunViewer for a case whose failure would be a loop that never ends: past the deadline (in
+// seconds) the process ends itself with exit code 1 and says why, instead of hanging until the
+// test runner's own time runs out. The deadline is far beyond what the case needs.
+inline int RunViewerWithDeadline(unsigned seconds, const char* whyItWouldHang)
+{
+    static const char* why = nullptr;
+    static size_t whyLength = 0;
+    why = whyItWouldHang;
+    whyLength = std::strlen(whyItWouldHang);
+    struct sigaction action = {}, previous;
+    action.sa_handler = [](int) {
+        // Only async-signal-safe calls: the loop was interrupted anywhere.
+        const char head[] = "\nFAILED: RunViewer did not end within its deadline: ";
+        (void)!write(2, head, sizeof head - 1);
+        (void)!write(2, why, whyLength);
+        (void)!write(2, "\n", 1);
+        _exit(1);
+    };
+    sigaction(SIGALRM, &action, &previous);
+    alarm(seconds);
+    int code = viewer::RunViewer(nullptr, nullptr, nullptr, 0);
+    alarm(0);
+    sigaction(SIGALRM, &previous, nullptr);
+    return code;
+}

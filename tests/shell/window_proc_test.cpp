@@ -116,14 +116,14 @@ TEST_F(WindowProc, EscapeTappedBeforeTheFirstIdleIterationEndsTheLoop)
 {
     // What a person does while large pictures load: Escape goes down and up before the loop
     // has looked at the key table once. Both messages handled before the loop starts leave the
-    // table as they would if handled by its first, busy iterations. (Were the press lost, the
-    // loop would run on until the test's time runs out.)
+    // table as they would if handled by its first, busy iterations. Were the press lost, the
+    // loop would run on: the deadline ends it and says so.
     CloseRenderWindow();
     ResetViewerState();
     Send(WM_KEYDOWN, VK_ESCAPE);
     Send(WM_KEYUP, VK_ESCAPE);
     SeamQueueAnswer(IDNO);
-    RunViewer(nullptr, nullptr, nullptr, 0);
+    RunViewerWithDeadline(60, "the Escape tapped before the loop started was lost");
     EXPECT_EQ(viewer::clock, 0.05f) << "one frame was drawn, then Escape ended the loop";
     EXPECT_EQ(SeamLiveWindows(), 0);
 }

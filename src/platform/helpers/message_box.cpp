@@ -52,7 +52,10 @@ int RunMessageBoxDialog(int argc, char** argv)
     const char* text = argv[2];
     UINT type = UINT(std::strtoul(argv[3], nullptr, 10));
     // No display that GTK can open: the program falls back to another kind of box.
-    if (!gtk_init_check(nullptr, nullptr)) return 1;
+    if (!gtk_init_check(nullptr, nullptr)) {
+        SendLine(kHelperOutput, "failed GTK could not open the display");
+        return 1;
+    }
 
     MessageBoxButtons buttons = ButtonsFor(type);
     GtkWidget* dialog = gtk_dialog_new();

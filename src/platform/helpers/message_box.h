@@ -5,7 +5,8 @@
 // What it writes to the program on kHelperOutput, one line each: "shown" once GTK is up and the
 // dialog is about to be shown, then the number of the button pressed (IDYES, IDNO, IDOK,
 // IDCANCEL), or 0 when the dialog was closed without an answer (Escape, the window's close
-// button). A helper that ends without writing "shown" could not show the dialog at all.
+// button). A helper that ends without writing "shown" could not show the dialog at all; it may
+// say why first, in a line "failed " and the reason.
 #pragma once
 
 #include "platform/winapi.h"

@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 extern char** environ;
 
 // The role and the parent's process id travel in this variable, as "ROLE:PID". Only StartHelper
-// sets it; a process that finds it but was not started that way runs as the program.
+// sets it, and always in that form.
 static const char kRoleVariable[] = "TORUS_VIEWER_HELPER";
 // The lowest descriptor that pipe ends are moved to before the spawn, so that none of them is
 // already one of the numbers the helper gets them under.
@@ -29,6 +33,13 @@ static void CloseIfOpen(int* descriptor)
 {
     if (*descriptor >= 0) close(*descriptor);
     *descriptor = -1;
+}
+
+// Whether the environment entry is the variable of that name.
+static bool IsVariable(const char* entry, const char* name)
+{
+    size_t length = std::strlen(name);
+    return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
 }
 
 // A close-on-exec pipe whose ends lie at kFirstFreeDescriptor or above.
@@ -67,14 +78,16 @@ bool StartHelper(const char* role, const char* const* arguments, HelperProcess* 
         argv.push_back(const_cast<char*>(*a));
     argv.push_back(nullptr);
 
+    // The helper's environment is the program's, with its role, and without LD_PRELOAD: what a
+    // person preloads into a GL program (a GL call tracer, a frame-rate overlay, a remote-GL
+    // wrapper) is meant for the program's GL, and a helper does no GL of its own. A tracer in a
+    // helper would also write a trace of its own, under the name meant for the program's.
     std::string roleEntry =
         std::string(kRoleVariable) + "=" + role + ":" + std::to_string(int(getpid()));
     std::vector<char*> environment;
-    size_t nameLength = sizeof kRoleVariable - 1;
     for (char** e = environ; *e != nullptr; ++e) {
-        bool isRoleVariable =
-            std::strncmp(*e, kRoleVariable, nameLength) == 0 && (*e)[nameLength] == '=';
-        if (!isRoleVariable) environment.push_back(*e);
+        if (!IsVariable(*e, kRoleVariable) && !IsVariable(*e, "LD_PRELOAD"))
+            environment.push_back(*e);
     }
     environment.push_back(const_cast<char*>(roleEntry.c_str()));
     environment.push_back(nullptr);
@@ -86,6 +99,12 @@ bool StartHelper(const char* role, const char* const* arguments, HelperProcess* 
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_adddup2(&actions, input[0], kHelperInput);
     posix_spawn_file_actions_adddup2(&actions, output[1], kHelperOutput);
+#ifdef HAVE_SPAWN_CLOSEFROM
+    // Whatever the program has open without close-on-exec stays the program's. Closed before the
+    // helper's executable starts, so that nothing is closed that a library of the helper opened
+    // for itself (a preloaded library's constructor runs before main).
+    posix_spawn_file_actions_addclosefrom_np(&actions, kHelperOutput + 1);
+#endif
 
     // Every signal with its default action and none blocked: what the program ignores or
     // handles is no business of the helper's.
@@ -116,39 +135,91 @@ bool StartHelper(const char* role, const char* const* arguments, HelperProcess* 
     return true;
 }
 
-// Closes every descriptor past the helper's pipes: whatever the program had open that was not
-// marked close-on-exec stays the program's.
-static void CloseInheritedDescriptors()
+void CloseDescriptorsFrom(int first)
 {
-    close_range(kHelperOutput + 1, ~0U, 0);
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, unsigned(first), ~0U, 0U) == 0) return;
+#endif
+    if (DIR* listing = opendir("/proc/self/fd")) {
+        std::vector<int> open;
+        int own = dirfd(listing);
+        for (dirent* entry; (entry = readdir(listing)) != nullptr;) {
+            char* end = nullptr;
+            long number = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && number >= first && number != own)
+                open.push_back(int(number));
+        }
+        closedir(listing);
+        for (int descriptor : open) close(descriptor);
+        return;
+    }
+    rlimit limit;
+    long last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                    ? long(limit.rlim_cur)
+                    : 65536;
+    for (long descriptor = first; descriptor < last; ++descriptor) close(int(descriptor));
+}
+
+// Whether the descriptor is a pipe open for reading (O_RDONLY) or writing (O_WRONLY).
+static bool IsPipeEnd(int descriptor, int access)
+{
+    struct stat status;
+    int flags = fcntl(descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) == access && fstat(descriptor, &status) == 0 &&
+           S_ISFIFO(status.st_mode);
+}
+
+// Reads "ROLE:PID" as StartHelper writes it: a role of letters and hyphens, a process id of
+// digits alone. False for anything else.
+static bool ReadRoleVariable(const char* value, std::string* role, pid_t* parent)
+{
+    const char* colon = std::strchr(value, ':');
+    if (colon == nullptr || colon == value) return false;
+    for (const char* c = value; c != colon; ++c) {
+        if (!((*c >= 'a' && *c <= 'z') || *c == '-')) return false;
+    }
+    const char* digits = colon + 1;
+    if (*digits == '\0' || std::strlen(digits) > 9) return false;
+    for (const char* c = digits; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+    }
+    role->assign(value, colon);
+    *parent = pid_t(std::atol(digits));
+    return *parent > 0;
 }
 
 const char* HelperRole()
 {
     static bool looked = false;
-    static char role[64];
-    if (looked) return role[0] != '\0' ? role : nullptr;
+    static std::string role;
+    if (looked) return role.empty() ? nullptr : role.c_str();
     looked = true;
 
     const char* value = std::getenv(kRoleVariable);
-    if (value == nullptr) return nullptr;
-    const char* colon = std::strrchr(value, ':');
-    char* end = nullptr;
-    long parent = colon != nullptr ? std::strtol(colon + 1, &end, 10) : 0;
-    size_t roleLength = colon != nullptr ? size_t(colon - value) : 0;
-    bool startedByParent = colon != nullptr && end != colon + 1 && *end == '\0' &&
-                           parent == long(getppid()) && roleLength > 0 &&
-                           roleLength < sizeof role && fcntl(kHelperInput, F_GETFD) >= 0 &&
-                           fcntl(kHelperOutput, F_GETFD) >= 0;
-    if (startedByParent) {
-        std::memcpy(role, value, roleLength);
-        role[roleLength] = '\0';
-        program = pid_t(parent);
-        CloseInheritedDescriptors();
-    }
+    pid_t parent = 0;
+    bool isHelper = value != nullptr && ReadRoleVariable(value, &role, &parent);
     // Whatever this process starts in turn is not a helper.
     unsetenv(kRoleVariable);
-    return startedByParent ? role : nullptr;
+    if (!isHelper) {
+        // Not a value StartHelper writes: someone set the variable by hand, and this process
+        // was asked to run as the program.
+        role.clear();
+        return nullptr;
+    }
+    if (HelperWillCheckParent != nullptr) HelperWillCheckParent(parent);
+    // A helper whose program has gone (killed between the start and this line: the helper now
+    // belongs to another parent) or whose pipes are not there has nobody to serve. It must not
+    // carry on as the program either: that would be a second copy of it nobody started.
+    bool canServe = getppid() == parent && IsPipeEnd(kHelperInput, O_RDONLY) &&
+                    IsPipeEnd(kHelperOutput, O_WRONLY);
+    if (!canServe) _exit(kHelperRefused);
+    program = parent;
+#ifndef HAVE_SPAWN_CLOSEFROM
+    // The C library could not close them at the start: whatever the program had open that was
+    // not marked close-on-exec stays the program's.
+    CloseDescriptorsFrom(kHelperOutput + 1);
+#endif
+    return role.c_str();
 }
 
 bool EndWithProgram()

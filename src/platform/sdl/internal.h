@@ -82,11 +82,15 @@ int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define PLATFORM_SEAM_FAILS(operation, name) winapi_detail::SeamCallFails(operation, name)
 #define PLATFORM_SEAM_ANSWER(owner, text, caption, type)                                           \
     winapi_detail::SeamTakeAnswer(owner, text, caption, type)
+// How the last box shown for real ended, as its helper or SDL reported it.
+void SeamNoteBoxReport(int report);
+#define PLATFORM_SEAM_NOTE_BOX_REPORT(report) winapi_detail::SeamNoteBoxReport(report)
 #else
 // The program's copy: no hooks at all, not even empty functions.
 #define PLATFORM_SEAM_LOG(name) ((void)0)
 #define PLATFORM_SEAM_FAILS(operation, name) false
 #define PLATFORM_SEAM_ANSWER(owner, text, caption, type) 0
+#define PLATFORM_SEAM_NOTE_BOX_REPORT(report) ((void)0)
 #endif
 
 // Failure reasons: each failing call of the layer records one line with RecordFailure, which is

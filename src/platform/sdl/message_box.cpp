@@ -116,26 +116,57 @@ static int AskInSdlBox(HWND owner, const char* text, const char* caption, UINT t
     return pressed;
 }
 
+// How long the dialog's helper may take to say that its dialog is shown. GTK comes up in well
+// under a second; a helper that takes longer is stuck (a display connection that never
+// answers), and a person must not wait for it.
+constexpr int kDialogShownWithinMs = 5000;
+
+// The one line on standard error that says why SDL's box stands in for the dialog.
+static void ReportNoDialog(const char* why)
+{
+    std::fprintf(
+        stderr, "torus-viewer: the GTK dialog could not be shown (%s); SDL's box stands in\n", why);
+}
+
 // Shows the box as a GTK dialog in a helper process and waits for it; nothing else of the program
-// runs meanwhile. False when the dialog could not be shown; otherwise the button pressed, or 0
-// when it was closed without an answer.
+// runs meanwhile. False, with the reason on standard error, when the dialog could not be shown;
+// otherwise the button pressed, or 0 when it was closed without an answer. Only the dialog's
+// start has a deadline: a person may take as long as they like to answer.
 static bool AskInDialog(const char* caption, const char* text, UINT type, int* pressed)
 {
     char typeText[16];
     std::snprintf(typeText, sizeof typeText, "%u", type);
     const char* arguments[] = {caption, text, typeText, nullptr};
     HelperProcess helper;
-    if (!StartHelper(kMessageBoxRole, arguments, &helper)) return false;
+    if (!StartHelper(kMessageBoxRole, arguments, &helper)) {
+        ReportNoDialog("its helper process could not be started");
+        return false;
+    }
     LineReader dialog = {helper.fromHelper, {}};
     std::string shown, answer;
-    bool wasShown = ReceiveLine(&dialog, &shown, kNoDeadline) == LINE_READ && shown == "shown";
+    LineResult start = ReceiveLine(&dialog, &shown, kDialogShownWithinMs);
+    if (start != LINE_READ || shown != "shown") {
+        KillHelper(&helper);
+        if (start == LINE_TIMED_OUT) {
+            char why[64];
+            std::snprintf(why, sizeof why, "it was not up within %d seconds",
+                          kDialogShownWithinMs / 1000);
+            ReportNoDialog(why);
+        } else if (start == LINE_READ && shown.compare(0, 7, "failed ") == 0) {
+            ReportNoDialog(shown.c_str() + 7);
+        } else {
+            ReportNoDialog("its helper process ended without it");
+        }
+        return false;
+    }
     // A dialog that was shown and ended without an answer counts as closed unanswered.
-    if (wasShown && ReceiveLine(&dialog, &answer, kNoDeadline) == LINE_READ)
+    if (ReceiveLine(&dialog, &answer, kNoDeadline) == LINE_READ)
         *pressed = std::atoi(answer.c_str());
     else
         *pressed = 0;
-    EndHelper(&helper, kNoDeadline);
-    return wasShown;
+    // The answer is all the program wants of it: it is not waited for any longer.
+    KillHelper(&helper);
+    return true;
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
@@ -157,6 +188,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     int pressed = -1;
     if (!AskInDialog(caption, text, type, &pressed))
         pressed = AskInSdlBox(owner, text, caption, type, buttons);
+    PLATFORM_SEAM_NOTE_BOX_REPORT(pressed);
     for (int i = 0; i < buttons.count; ++i) {
         if (pressed == buttons.ids[i]) return pressed;
     }

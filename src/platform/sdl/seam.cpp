@@ -10,6 +10,7 @@ static std::deque<int> queuedAnswers;
 static bool answerAllBoxes = false;
 static std::vector<RecordedMessageBox> recordedBoxes;
 static std::vector<std::string> callLog;
+static int lastBoxReport = kNoBoxReport;
 
 void SeamReset()
 {
@@ -18,6 +19,12 @@ void SeamReset()
     answerAllBoxes = false;
     recordedBoxes.clear();
     callLog.clear();
+    lastBoxReport = kNoBoxReport;
+}
+
+int SeamLastBoxReport()
+{
+    return lastBoxReport;
 }
 
 void SeamFail(PlatformOperation operation)
@@ -61,6 +68,11 @@ int SeamRegisteredClasses()
 }
 
 namespace winapi_detail {
+
+void SeamNoteBoxReport(int report)
+{
+    lastBoxReport = report;
+}
 
 void SeamLogCall(const char* name)
 {

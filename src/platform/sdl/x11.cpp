@@ -7,18 +7,23 @@
 // marks such a window gone, and treats its disappearance like a close request: the window
 // procedure gets WM_CLOSE once (window.cpp), and errors about the dead window are dropped
 // while the program winds down and releases it. Errors about anything else reach the handler that
-// was there before (SDL's, which restores the display mode and passes them on).
+// was there before (SDL's, which restores the display mode and passes them on). A server that
+// goes away is reported once (EndOnLostConnection).
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include "platform/sdl/internal.h"
 
 namespace {
 
 XErrorHandler previousHandler = nullptr;
+pid_t watchingProcess = 0;
+
 bool watching = false;
 // X windows of ours that the server no longer has. Kept after their records are gone: errors
 // about a window arrive late, e.g. the one for destroying it again at closing.
@@ -67,6 +72,22 @@ int DropErrorsAboutGoneWindows(Display* display, XErrorEvent* error)
     return previousHandler != nullptr ? previousHandler(display, error) : 0;
 }
 
+// A lost connection to the X server ends the process with exit code 1 and one line on standard
+// error. Xlib's own handler would print its text (one line or two, depending on how the read
+// failed) and call exit; the exit handlers include freeglut's, which closes freeglut's own
+// connection to the same server, and that printed the text a second time. Nothing is left to
+// put back on a server that has gone, so the process ends at once, without exit handlers.
+// SDL's box runs in a fork of the program and inherits this handler: there the lost connection
+// is the box's own (closed by killing its client), and the program says nothing of it.
+int EndOnLostConnection(Display* display)
+{
+    if (getpid() == watchingProcess) {
+        std::fprintf(stderr, "torus-viewer: the connection to the X server %s was lost\n",
+                     DisplayString(display));
+    }
+    _exit(1);
+}
+
 }  // namespace
 
 namespace winapi_detail {
@@ -80,6 +101,8 @@ void WatchX11()
     // SDL passes every X event on as a window-manager event once these are enabled.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     previousHandler = XSetErrorHandler(DropErrorsAboutGoneWindows);
+    watchingProcess = getpid();
+    XSetIOErrorHandler(EndOnLostConnection);
 }
 
 unsigned long X11WindowOf(SDL_Window* sdlWindow)

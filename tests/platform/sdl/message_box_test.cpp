@@ -2,11 +2,13 @@
 // answered with real key presses; closed without an answer; and with no display at all.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <dirent.h>
@@ -71,6 +73,7 @@ constexpr int kBoxTookTheAction = 0;
 constexpr int kBoxNeverShown = 3;
 constexpr int kBoxClosedInstead = 4;
 constexpr int kBoxChildCatchesSignals = 5;
+constexpr int kNoBoxChild = 6;
 
 // The signals that the process catches, from /proc (its SigCgt mask); -1 when unreadable.
 long long CaughtSignals(pid_t pid)
@@ -95,18 +98,30 @@ pid_t ParentOf(pid_t pid)
     return parent;
 }
 
-// For SDL's box, shown by a fork of the test program: whether that child catches any signal.
-bool BoxChildCatchesSignals()
+// The processes the test program has started, but for the one asking (a driver, itself one).
+std::vector<pid_t> ChildrenOf(pid_t parent)
 {
+    std::vector<pid_t> children;
     DIR* processes = opendir("/proc");
-    bool catches = false;
     for (dirent* entry; processes != nullptr && (entry = readdir(processes)) != nullptr;) {
         pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0 || pid == getpid() || ParentOf(pid) != getppid()) continue;
-        if (CaughtSignals(pid) != 0) catches = true;
+        if (pid > 0 && pid != getpid() && ParentOf(pid) == parent) children.push_back(pid);
     }
     if (processes != nullptr) closedir(processes);
-    return catches;
+    return children;
+}
+
+// For SDL's box, shown by a fork of the test program, from the driver: kNoBoxChild when there
+// is no such process (then a box in the test program itself would keep its handlers unseen),
+// kBoxChildCatchesSignals when it catches any signal, 0 otherwise.
+int CheckBoxChildSignals()
+{
+    std::vector<pid_t> children = ChildrenOf(getppid());
+    if (children.empty()) return kNoBoxChild;
+    for (pid_t pid : children) {
+        if (CaughtSignals(pid) != 0) return kBoxChildCatchesSignals;
+    }
+    return 0;
 }
 
 // Acts on the box with that caption until it is gone; runs in the driver process. A key that
@@ -120,9 +135,12 @@ int DriveBox(const std::string& caption, const std::string& action, bool sdlBox)
         if (!(sdlBox ? FindSdlBox(caption, &box) : FindBoxByTitle(caption, &box))) {
             if (shown) return kBoxTookTheAction;
         } else {
-            if (!shown && sdlBox && BoxChildCatchesSignals()) {
-                system(("xdotool windowkill " + box.id).c_str());
-                return kBoxChildCatchesSignals;
+            if (!shown && sdlBox) {
+                int signals = CheckBoxChildSignals();
+                if (signals != 0) {
+                    system(("xdotool windowkill " + box.id).c_str());
+                    return signals;
+                }
             }
             shown = true;
             if (action == "windowkill") {
@@ -157,6 +175,7 @@ struct BoxCase {
     UINT type;
     const char* action;  // xdotool command for the box
     int answer;
+    int report;  // how the box itself said it ended (SeamLastBoxReport)
 };
 
 // Shows each box and answers it from another process, which drives it with real key presses.
@@ -178,30 +197,35 @@ void AnswerBoxes(const BoxCase* rows, size_t count, bool sdlBox)
         EXPECT_NE(WEXITSTATUS(status), kBoxNeverShown) << "the box did not appear";
         EXPECT_NE(WEXITSTATUS(status), kBoxChildCatchesSignals)
             << "the box's process kept the program's signal handlers";
+        EXPECT_NE(WEXITSTATUS(status), kNoBoxChild) << "the box had no process of its own";
         EXPECT_EQ(WEXITSTATUS(status), kBoxTookTheAction)
             << "the keys never got through; it was closed";
         EXPECT_EQ(answer, row->answer);
+        EXPECT_EQ(SeamLastBoxReport(), row->report);
     }
 }
 
 TEST(MessageBoxShown, GtkDialogAnswersFromTheKeyboardAsOnWindows)
 {
     SeamReset();
+    // The dialog's own report tells a button pressed from a box closed without an answer,
+    // which MessageBoxA gives the same result (No, OK, Cancel).
     const BoxCase rows[] = {
-        {"Box Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES},
-        {"Box Second", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, "key Return", IDNO},
-        {"Box Escape", MB_YESNO | MB_ICONQUESTION, "key Escape", IDNO},
-        {"Box Tab", MB_YESNO | MB_ICONQUESTION, "key Tab key Return", IDNO},
-        {"Box Arrows", MB_YESNO | MB_ICONQUESTION, "key Right key Return", IDNO},
+        {"Box Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES},
+        {"Box Second", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, "key Return", IDNO, IDNO},
+        {"Box Escape", MB_YESNO | MB_ICONQUESTION, "key Escape", IDNO, 0},
+        {"Box Tab", MB_YESNO | MB_ICONQUESTION, "key Tab key Return", IDNO, IDNO},
+        {"Box Arrows", MB_YESNO | MB_ICONQUESTION, "key Right key Return", IDNO, IDNO},
         {"Box Arrows Back", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "key Left key Return",
-         IDYES},
-        {"Box Letter Y", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "key y", IDYES},
-        {"Box Letter N", MB_YESNO | MB_ICONQUESTION, "key n", IDNO},
-        {"Box OK", MB_OK | MB_ICONEXCLAMATION, "key Return", IDOK},
-        {"Box OK Escape", MB_OK | MB_ICONSTOP, "key Escape", IDOK},
-        {"Box Info", MB_OK | MB_ICONINFORMATION, "key Return", IDOK},
-        {"Box Cancel", MB_OKCANCEL, "key Escape", IDCANCEL},
-        {"Box Closed", MB_YESNO | MB_ICONQUESTION, "windowkill", IDNO},
+         IDYES, IDYES},
+        {"Box Letter Y", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "key y", IDYES, IDYES},
+        {"Box Letter N", MB_YESNO | MB_ICONQUESTION, "key n", IDNO, IDNO},
+        {"Box OK", MB_OK | MB_ICONEXCLAMATION, "key Return", IDOK, IDOK},
+        {"Box OK Escape", MB_OK | MB_ICONSTOP, "key Escape", IDOK, 0},
+        {"Box Info", MB_OK | MB_ICONINFORMATION, "key Return", IDOK, IDOK},
+        {"Box Cancel", MB_OKCANCEL, "key Escape", IDCANCEL, 0},
+        {"Box Cancel Button", MB_OKCANCEL, "key Tab key Return", IDCANCEL, IDCANCEL},
+        {"Box Closed", MB_YESNO | MB_ICONQUESTION, "windowkill", IDNO, 0},
     };
     AnswerBoxes(rows, sizeof rows / sizeof rows[0], false);
     EXPECT_EQ(SeamMessageBoxes().size(), sizeof rows / sizeof rows[0]);
@@ -210,23 +234,85 @@ TEST(MessageBoxShown, GtkDialogAnswersFromTheKeyboardAsOnWindows)
 // A handler of the program's own, which the box's process must not run.
 void ProgramHandler(int) {}
 
+// Standard error, from the start to Take, into a file; the lines written to it by the layer
+// (its own, and the boxes' texts), without what the tools that drive the boxes may say.
+class CapturedStandardError {
+public:
+    CapturedStandardError()
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        file_ = std::tmpfile();
+        dup2(fileno(file_), 2);
+    }
+    std::string Take()
+    {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        std::string text, line;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) {
+            line += char(c);
+            if (c != '\n') continue;
+            bool ours = line.compare(0, 13, "torus-viewer:") == 0 ||
+                        line.find("Would You Like") != std::string::npos;
+            if (ours) text += line;
+            line.clear();
+        }
+        std::fclose(file_);
+        return text;
+    }
+
+private:
+    int saved_;
+    FILE* file_;
+};
+
 TEST(MessageBoxShown, SdlBoxWhereGtkCannotShowTheDialog)
 {
     // GTK told to use a Wayland display that is not there cannot start; SDL's box, on X11, can.
-    // Its process, a fork of this one, must not keep this program's signal handlers.
+    // Its process, a fork of this one, must not keep this program's signal handlers. Standard
+    // error says why for each box, once. SDL's box takes Escape as its No button; only closing
+    // it is told apart.
     SeamReset();
     setenv("GDK_BACKEND", "wayland", 1);
     struct sigaction handler = {}, previous;
     handler.sa_handler = ProgramHandler;
     sigaction(SIGTERM, &handler, &previous);
     const BoxCase rows[] = {
-        {"Fallback Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES},
-        {"Fallback Escape", MB_YESNO | MB_ICONQUESTION, "key Escape", IDNO},
-        {"Fallback Closed", MB_OK | MB_ICONEXCLAMATION, "windowkill", IDOK},
+        {"Fallback Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES},
+        {"Fallback Escape", MB_YESNO | MB_ICONQUESTION, "key Escape", IDNO, IDNO},
+        {"Fallback Closed", MB_OK | MB_ICONEXCLAMATION, "windowkill", IDOK, -1},
     };
+    CapturedStandardError output;
     AnswerBoxes(rows, sizeof rows / sizeof rows[0], true);
+    std::string said = output.Take();
     sigaction(SIGTERM, &previous, nullptr);
     unsetenv("GDK_BACKEND");
+    std::string cause = "torus-viewer: the GTK dialog could not be shown (GTK could not open the "
+                        "display); SDL's box stands in\n";
+    // The box closed without an answer also leaves its text, in case it never appeared.
+    EXPECT_EQ(said, cause + cause + cause +
+                        "Fallback Closed: Would You Like To Run In Fullscreen Mode?\n");
+}
+
+TEST(MessageBoxShown, SdlBoxStandsInForADialogThatIsNotUpInTime)
+{
+    // The dialog's helper hangs before it shows anything: after the deadline it is ended, SDL's
+    // box asks instead, and one line says why. No process of the dialog is left.
+    SeamReset();
+    setenv("TEST_DIALOG_HELPER_HANGS", "1", 1);
+    const BoxCase rows[] = {
+        {"Late Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES},
+    };
+    CapturedStandardError output;
+    AnswerBoxes(rows, 1, true);
+    std::string said = output.Take();
+    unsetenv("TEST_DIALOG_HELPER_HANGS");
+    EXPECT_EQ(said, "torus-viewer: the GTK dialog could not be shown (it was not up within 5 "
+                    "seconds); SDL's box stands in\n");
+    EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the box is left";
 }
 
 // Runs in a fresh process (the death-test child) with no display reachable.
