@@ -31,7 +31,10 @@ class Run(Session):
 
     def __init__(self, args, screen, name, workdir=None, xvfb_args=(), window_manager=False):
         # "xorg": the display with several modes (Xorg's dummy driver, desktop at 1280x1024).
-        server = "xorg" if screen == "xorg" else "xvfb"
+        # "weston:WxH": weston with XWayland, its output of that size.
+        server = "xorg" if screen == "xorg" else "weston" if screen.startswith("weston:") else "xvfb"
+        if server == "weston":
+            screen = screen.split(":", 1)[1]
         super().__init__(name, args.shots, f"{screen}x24", timeout=TIMEOUT, poll=0.2,
                          xvfb_args=xvfb_args, server=server)
         self.env.pop("SDL_VIDEODRIVER", None)
@@ -1033,19 +1036,47 @@ def yes_quickly(run):
     raise Failure("the start question did not take Return")
 
 
+def leftover_helpers(run):
+    """Processes of the program that outlived it: orphans come to this script (a subreaper),
+    so they are this script's children other than the X server and the viewers."""
+    return [pid for pid in box_processes(os.getpid())
+            if pid != run.xvfb.pid and pid != run.viewer.pid and running(pid)]
+
+
+def signal_moment(run, phase):
+    """Waits for a random moment of the phase: before the start question is answered, just
+    after Yes (while the watcher starts and the display switches), or in fullscreen frames."""
+    if phase == "before":
+        time.sleep(random.uniform(0.0, 1.5))
+    elif phase == "during":
+        box = run.window("Start FullScreen?")
+        run.pointer_over(box)
+        run.x("xdotool", "windowfocus", box[0], check=False)
+        run.x("xdotool", "key", "Return")
+        time.sleep(random.uniform(0.0, 0.4))
+    else:
+        yes_quickly(run)
+        time.sleep(random.uniform(0.0, 1.0))
+
+
 def case_modes_sigterm_random(run):
-    """SIGTERM at random moments of fullscreen frames, many times: the program always ends
-    within a few seconds and the desktop's mode always comes back."""
-    tries = int(os.environ.get("MODES_SIGTERM_TRIES", "50"))
+    """SIGTERM at random moments before, during and after the switch to fullscreen, many
+    times: the program always ends within a few seconds, the desktop's mode always comes back,
+    and no helper process is left."""
+    tries = int(os.environ.get("MODES_SIGTERM_TRIES", "60"))
     hung = not_back = 0
+    left = []
+    seen = {"no helper yet": 0, "watcher, display not switched": 0, "switched": 0}
     for attempt in range(tries):
+        phase = ("before", "during", "after")[attempt % 3]
         started = time.monotonic()
         run.start()
-        yes_quickly(run)
+        signal_moment(run, phase)
         helpers = helpers_of(run)
-        delay = random.uniform(0.0, 1.0)
-        time.sleep(delay)
+        state = ("switched" if run.mode()[0] == FULLSCREEN else
+                 "watcher, display not switched" if helpers else "no helper yet")
         run.viewer.send_signal(signal.SIGTERM)
+        seen[state] += 1
         since = time.monotonic()
         try:
             run.viewer.wait(RESTORE_WITHIN)
@@ -1059,19 +1090,353 @@ def case_modes_sigterm_random(run):
             not_back += 1
             print(f"[{run.name}] try {attempt}: mode not back ({run.mode()})", flush=True)
             run.x("xrandr", "--output", "DUMMY0", "--mode", "1280x1024", check=False)
-        for pid in helpers:
-            deadline = time.monotonic() + 1.0
-            while running(pid) and time.monotonic() < deadline:
-                time.sleep(0.05)
-            try:
-                os.waitpid(pid, os.WNOHANG)
-            except ChildProcessError:
-                pass
-        print(f"[{run.name}] try {attempt}: SIGTERM {delay:.2f} s into fullscreen, "
+        # Helpers end when the program has gone; whatever still runs two seconds later was left.
+        deadline = time.monotonic() + 2.0
+        while leftover_helpers(run) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        remaining = leftover_helpers(run)
+        if remaining:
+            left.append((attempt, remaining))
+            for pid in remaining:
+                os.kill(pid, signal.SIGKILL)
+        for pid in box_processes(os.getpid()):
+            if pid != run.xvfb.pid:
+                try:
+                    os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    pass
+        print(f"[{run.name}] try {attempt}: SIGTERM {phase} the switch ({state}), "
               f"{time.monotonic() - started:.1f} s in all", flush=True)
     run.check(hung == 0, f"{tries} SIGTERMs: the program ended every time ({hung} hung)")
     run.check(not_back == 0, f"{tries} SIGTERMs: the mode came back every time "
               f"({not_back} times not)")
+    run.check(not left, f"no helper process was left after any try ({left})")
+    run.check(seen["no helper yet"] > 0 and seen["switched"] > 0,
+              f"signals came both before the watcher and in fullscreen ({seen})")
+
+
+# Two monitors on the dummy server: the primary one is Windows' screen. --------------------------
+
+MONITOR = "1280x1024"
+# name: the xrandr arguments that give the layout from the server's start (DUMMY0 alone), and
+#       the primary output's name. Every layout has both monitors at 1280x1024 side by side.
+LAYOUTS = {
+    # the primary on the right: the other monitor holds X's origin
+    "right": (["--output", "DUMMY1", "--mode", MONITOR, "--pos", "0x0",
+               "--output", "DUMMY0", "--mode", MONITOR, "--pos", "1280x0", "--primary"],
+              "DUMMY0"),
+    # the primary on the left, at X's origin
+    "left": (["--output", "DUMMY0", "--mode", MONITOR, "--pos", "0x0", "--primary",
+              "--output", "DUMMY1", "--mode", MONITOR, "--pos", "1280x0"], "DUMMY0"),
+    # the added output is the primary, and the server's first output lies left of it
+    "other_left": (["--output", "DUMMY0", "--mode", MONITOR, "--pos", "0x0",
+                    "--output", "DUMMY1", "--mode", MONITOR, "--pos", "1280x0", "--primary"],
+                   "DUMMY1"),
+}
+
+
+def monitors(run):
+    """The outputs that show a picture, as name -> (width, height, left, top), and the primary's
+    name, as xrandr reads them."""
+    shown, primary = {}, None
+    for m in re.finditer(r"^(\S+) connected (primary )?(\d+)x(\d+)\+(\d+)\+(\d+)", run.x("xrandr"),
+                         re.M):
+        shown[m.group(1)] = tuple(int(m.group(i)) for i in range(3, 7))
+        if m.group(2):
+            primary = m.group(1)
+    return shown, primary
+
+
+def layout_lines(run):
+    """The xrandr lines of the connected outputs, for the case's log."""
+    return "; ".join(line for line in run.x("xrandr").splitlines() if " connected" in line)
+
+
+def set_layout(run, name):
+    """Two monitors as the layout says; returns them as monitors() reads them."""
+    arguments, primary = LAYOUTS[name]
+    run.x("xrandr", "--addmode", "DUMMY1", MONITOR)
+    run.x("xrandr", *arguments)
+
+    def ready():
+        shown, found = monitors(run)
+        return shown if len(shown) == 2 and found == primary else None
+    shown = run.wait_for("the two monitors", ready)
+    print(f"[{run.name}] layout {name}: {layout_lines(run)}", flush=True)
+    return shown
+
+
+def check_layout(run, wanted, what):
+    """Every monitor's mode and place as wanted (as monitors() gives them)."""
+    run.check(monitors(run)[0] == wanted, f"{what}: {layout_lines(run)}")
+
+
+def wait_layout(run, wanted, what, timeout=RESTORE_WITHIN):
+    deadline = time.monotonic() + timeout
+    while monitors(run)[0] != wanted and time.monotonic() < deadline:
+        time.sleep(0.05)
+    check_layout(run, wanted, what)
+
+
+def switched(before, name, size):
+    """The layout with that monitor alone in a mode of that size, at its place."""
+    after = dict(before)
+    after[name] = (size[0], size[1], before[name][2], before[name][3])
+    return after
+
+
+def viewer_window(run, size, place, other_than=None):
+    """Waits for the viewer's window of that size at that place on the X screen."""
+    wanted = (*size, *place)
+    return run.wait_for(f"a {size[0]}x{size[1]} window at +{place[0]}+{place[1]}",
+                        lambda: next((w for w in run.windows() if w[1] == TITLE and
+                                      w[2:] == wanted and w[0] != other_than), None))
+
+
+def toggled_window(run):
+    return run.wait_for("a 640x480 window", lambda: next(
+        (w for w in run.windows() if w[1] == TITLE and (w[2], w[3]) == TOGGLED), None))
+
+
+TWO_MONITOR_WAYS = {"escape": escape_way, "close": close_way,
+                    "sigkill": signal_way(signal.SIGKILL), "xkill": xkill_way}
+
+
+def case_two_monitors(run, layout, way):
+    """Yes switches the primary monitor alone, the window at its top-left; F1 gives a window on
+    it with its mode back; F1 again 640x480 on it; then the way out gives both monitors back."""
+    before = set_layout(run, layout)
+    primary = LAYOUTS[layout][1]
+    corner = before[primary][2:]
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    win = viewer_window(run, FULLSCREEN, corner)
+    wait_layout(run, switched(before, primary, FULLSCREEN), "Yes: only the primary at 1024x768")
+    helpers = helpers_of(run)
+    run.focus(win)
+    settle()
+    run.check(shows_torus(run.shot(win, "fullscreen")), "the torus is drawn")
+    run.press("F1")
+    small = toggled_window(run)
+    # The window's client area starts at the frame's insets from Win32's (0, 0).
+    run.check(corner[0] <= small[4] < corner[0] + 1280 and corner[1] <= small[5] < 1024,
+              f"F1: the window lies on the primary monitor (+{small[4]}+{small[5]})")
+    wait_layout(run, before, "F1: both monitors as before")
+    run.focus(small)
+    run.press("F1")
+    again = viewer_window(run, TOGGLED, corner)
+    wait_layout(run, switched(before, primary, TOGGLED), "F1 again: only the primary at 640x480")
+    run.focus(again)
+    settle()
+    expected = TWO_MONITOR_WAYS[way](run, again)
+    try:
+        code = run.viewer.wait(RESTORE_WITHIN)
+    except subprocess.TimeoutExpired:
+        code = None
+    ended = time.monotonic()
+    run.check(code == expected, f"{way}: the program ended with status {expected} (got {code})")
+    wait_layout(run, before, f"after {way}: both monitors as before")
+    nothing_left(run, helpers, ended)
+
+
+def case_monitors_person_windowed(run):
+    """The person sets 1024x768 on the primary while the program runs in a window; F1 (640x480
+    fullscreen), F1 (a window): the person's 1024x768 is back, and stays after Escape."""
+    before = set_layout(run, "right")
+    run.start()
+    answer_no(run)
+    win = run.window(TITLE)
+    run.x("xrandr", "--output", "DUMMY0", "--mode", "1024x768")
+    persons = switched(before, "DUMMY0", FULLSCREEN)
+    wait_layout(run, persons, "the person's 1024x768 on the primary")
+    run.focus(win)
+    run.press("F1")
+    full = viewer_window(run, TOGGLED, (1280, 0))
+    wait_layout(run, switched(before, "DUMMY0", TOGGLED), "F1: the primary at 640x480")
+    run.focus(full)
+    run.press("F1")
+    small = run.wait_for("a 640x480 window", lambda: next(
+        (w for w in run.windows() if w[1] == TITLE and (w[2], w[3]) == TOGGLED and
+         w[4:] != (1280, 0)), None))
+    wait_layout(run, persons, "F1 again: the person's 1024x768 is back")
+    run.focus(small)
+    run.escape_ends()
+    wait_layout(run, persons, "after Escape: still the person's 1024x768")
+
+
+def start_second(run, label):
+    """Another copy of the viewer on the same display, its standard error in a file of its
+    own."""
+    with open(os.path.join(run.shots, f"stderr-{label}.txt"), "wb") as err:
+        return subprocess.Popen([run.args.exe], cwd=run.workdir, env=run.env,
+                                stdout=subprocess.DEVNULL, stderr=err, process_group=0)
+
+
+def case_monitors_two_copies(run):
+    """A answers Yes (1024x768); B answers Yes (the primary shows 1024x768 already, so B
+    switches nothing); in B F1, F1 (640x480), Escape; then Escape in A: both monitors as before
+    the first switch."""
+    before = set_layout(run, "right")
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    a_win = viewer_window(run, FULLSCREEN, (1280, 0))
+    wait_layout(run, switched(before, "DUMMY0", FULLSCREEN), "A: the primary at 1024x768")
+    a = run.viewer
+    b = start_second(run, "b")
+    try:
+        run.viewer = b  # the waits and answers follow B now
+        run.answer("Start FullScreen?", "Return")
+        b_win = viewer_window(run, FULLSCREEN, (1280, 0), other_than=a_win[0])
+        run.focus(b_win)
+        run.press("F1")
+        b_small = toggled_window(run)
+        wait_layout(run, switched(before, "DUMMY0", FULLSCREEN),
+                    "B's F1: the primary still at A's 1024x768, which B did not make")
+        run.focus(b_small)
+        run.press("F1")
+        b_full = viewer_window(run, TOGGLED, (1280, 0))
+        wait_layout(run, switched(before, "DUMMY0", TOGGLED),
+                    "B's F1 again: the primary at 640x480")
+        run.focus(b_full)
+        run.escape_ends()
+        wait_layout(run, switched(before, "DUMMY0", FULLSCREEN),
+                    "B's Escape: A's 1024x768 is back")
+        run.viewer = a
+        run.focus(viewer_window(run, FULLSCREEN, (1280, 0)))
+        run.escape_ends()
+        wait_layout(run, before, "A's Escape: both monitors as before the first switch")
+    finally:
+        for viewer in (a, b):
+            if viewer.poll() is None:
+                viewer.kill()
+                viewer.wait()
+
+
+def case_monitors_other_changed(run):
+    """The person changes the other monitor's mode while the program is fullscreen; a SIGKILL
+    then: the watcher gives the primary its mode back and keeps the person's change."""
+    before = set_layout(run, "right")
+    run.x("xrandr", "--addmode", "DUMMY1", "1024x768")
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    viewer_window(run, FULLSCREEN, (1280, 0))
+    helpers = helpers_of(run)
+    run.x("xrandr", "--output", "DUMMY1", "--mode", "1024x768")
+    changed = switched(switched(before, "DUMMY0", FULLSCREEN), "DUMMY1", FULLSCREEN)
+    wait_layout(run, changed, "the person's 1024x768 on the other monitor")
+    run.viewer.kill()
+    run.viewer.wait()
+    nothing_left(run, helpers, time.monotonic())
+    wait_layout(run, switched(before, "DUMMY1", FULLSCREEN),
+                "after SIGKILL: the primary back, the other monitor as the person left it")
+
+
+def case_monitors_output_off(run):
+    """The primary output switched off while fullscreen, then Escape: exit code 27, nothing on
+    standard error, the output stays off and the other monitor keeps its mode and place."""
+    before = set_layout(run, "right")
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    win = viewer_window(run, FULLSCREEN, (1280, 0))
+    run.x("xrandr", "--output", "DUMMY0", "--off")
+    others = {name: place for name, place in before.items() if name != "DUMMY0"}
+    wait_layout(run, others, "the primary switched off")
+    run.focus(win)
+    run.escape_ends()
+    errors = [line for line in run.stderr().splitlines() if line.strip()]
+    run.check(not errors, f"nothing on standard error, no X error ({errors[:3]})")
+    check_layout(run, others, "after Escape: the primary still off, the other as it was")
+
+
+TWO_MONITORS = {f"monitors_{layout}_{way}": (layout, way)
+                for layout in LAYOUTS for way in TWO_MONITOR_WAYS}
+
+
+# A Wayland desktop: weston with XWayland. Whatever size weston gives the window, the picture
+# fills it. -------------------------------------------------------------------------------------
+
+WESTON_OUTPUT = (1280, 1024)
+
+
+def lit_centre(picture, box=None):
+    """The mean position of the lit pixels inside box (the whole picture by default), relative
+    to the box, and the share of the box they cover."""
+    w = picture[0]
+    x0, y0, x1, y1 = box or (0, 0, picture[0], picture[1])
+    data = picture[2]
+    count = sx = sy = 0
+    for y in range(y0, y1, 2):
+        row = y * w * 3
+        for x in range(x0, x1, 2):
+            i = row + x * 3
+            if max(data[i], data[i + 1], data[i + 2]) > 12:
+                count += 1
+                sx += x - x0
+                sy += y - y0
+    cells = max(1, ((x1 - x0) // 2) * ((y1 - y0) // 2))
+    if count == 0:
+        return None, 0.0
+    return (sx / count, sy / count), count / cells
+
+
+def check_centred(run, picture, box, what):
+    """The torus is drawn in the middle of the box (x0, y0, x1, y1) of the output's picture: its
+    lit pixels centre there, within 4 % of the box's size (the orbiting markers pull a little)."""
+    centre, share = lit_centre(picture, box)
+    width, height = box[2] - box[0], box[3] - box[1]
+    run.check(centre is not None and abs(centre[0] - width / 2) < 0.04 * width and
+              abs(centre[1] - height / 2) < 0.04 * height,
+              f"{what}: the picture's centre {tuple(round(c) for c in centre or ())} is the middle "
+              f"of the {width}x{height} area")
+    # The torus in a 1024x768 viewport at the bottom-left of a larger window is that centre's
+    # shift; a picture scaled into the whole area also covers more of it.
+    run.check(share > 0.05, f"{what}: the torus covers {share:.0%} of the area")
+
+
+def viewer_x_window(run, size=None):
+    """The viewer's X window (xwininfo's view), of that size when one is given."""
+    return run.wait_for("the viewer's window", lambda: next(
+        (w for w in run.windows() if w[1] == TITLE and (size is None or (w[2], w[3]) == size)),
+        None))
+
+
+def case_weston_fullscreen(run):
+    """Fullscreen under weston: XWayland grants the mode to the program alone and weston gives
+    the window the whole output; the picture fills the output, centred. F1 twice (640x480
+    fullscreen) again; Escape ends with 27."""
+    run.start(arguments=["--fullscreen"])
+    win = viewer_x_window(run, WESTON_OUTPUT)
+    settle()
+    settle()
+    whole = (0, 0, *WESTON_OUTPUT)
+    check_centred(run, run.output_shot("fullscreen"), whole, "fullscreen")
+    run.press("F1", window=win[0])
+    small = viewer_x_window(run, TOGGLED)
+    run.press("F1", window=small[0])
+    again = run.wait_for("the fullscreen window again", lambda: next(
+        (w for w in run.windows() if w[1] == TITLE and (w[2], w[3]) == WESTON_OUTPUT and
+         w[0] != small[0]), None))
+    settle()
+    settle()
+    check_centred(run, run.output_shot("toggled-fullscreen"), whole, "F1 twice (640x480)")
+    run.press("Escape", window=again[0])
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+
+
+def case_weston_windowed(run):
+    """A window under weston: its client area is 1024x768 and the picture is centred in it."""
+    run.start(arguments=["--window"])
+    win = viewer_x_window(run, FULLSCREEN)
+    settle()
+    settle()
+    win = viewer_x_window(run, FULLSCREEN)
+    left, top = win[4], win[5]
+    picture = run.output_shot("windowed")
+    check_centred(run, picture, (left, top, left + win[2], top + win[3]), "windowed")
+    run.press("Escape", window=win[0])
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
 
 
 # The command line: options that print and end, and options that answer the start question. -----
@@ -1244,6 +1609,14 @@ CASES["modes_toggle"] = ("xorg", None, (), case_modes_toggle)
 CASES["modes_windowed"] = ("xorg", None, (), case_modes_windowed)
 CASES["modes_reopening_fails"] = ("xorg", pictures(), (), case_modes_reopening_fails)
 CASES["modes_sigterm_random"] = ("xorg", None, (), case_modes_sigterm_random)
+for _name, (_layout, _way) in TWO_MONITORS.items():
+    CASES[_name] = ("xorg", None, (), lambda run, l=_layout, w=_way: case_two_monitors(run, l, w))
+CASES["weston_fullscreen"] = ("weston:1280x1024", None, (), case_weston_fullscreen)
+CASES["weston_windowed"] = ("weston:1280x1024", None, (), case_weston_windowed)
+CASES["monitors_person_windowed"] = ("xorg", None, (), case_monitors_person_windowed)
+CASES["monitors_two_copies"] = ("xorg", None, (), case_monitors_two_copies)
+CASES["monitors_other_changed"] = ("xorg", None, (), case_monitors_other_changed)
+CASES["monitors_output_off"] = ("xorg", None, (), case_monitors_output_off)
 for _name in PERSONS_MODE:
     CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_persons_mode(run, n))
 for _name in WAYS_OUT:
