@@ -1381,11 +1381,13 @@ def lit_centre(picture, box=None):
 
 def check_centred(run, picture, box, what):
     """The torus is drawn in the middle of the box (x0, y0, x1, y1) of the output's picture: its
-    lit pixels centre there, within 4 % of the box's size (the orbiting markers pull a little)."""
+    lit pixels centre there, within 6 % of the box's size (the tumbling torus and the orbiting
+    markers pull a little; a 1024x768 viewport at the bottom-left of a 1280x1024 window is off
+    by 10 % and 12 %)."""
     centre, share = lit_centre(picture, box)
     width, height = box[2] - box[0], box[3] - box[1]
-    run.check(centre is not None and abs(centre[0] - width / 2) < 0.04 * width and
-              abs(centre[1] - height / 2) < 0.04 * height,
+    run.check(centre is not None and abs(centre[0] - width / 2) < 0.06 * width and
+              abs(centre[1] - height / 2) < 0.06 * height,
               f"{what}: the picture's centre {tuple(round(c) for c in centre or ())} is the middle "
               f"of the {width}x{height} area")
     # The torus in a 1024x768 viewport at the bottom-left of a larger window is that centre's
@@ -1393,11 +1395,34 @@ def check_centred(run, picture, box, what):
     run.check(share > 0.05, f"{what}: the torus covers {share:.0%} of the area")
 
 
-def viewer_x_window(run, size=None):
-    """The viewer's X window (xwininfo's view), of that size when one is given."""
-    return run.wait_for("the viewer's window", lambda: next(
-        (w for w in run.windows() if w[1] == TITLE and (size is None or (w[2], w[3]) == size)),
-        None))
+def viewer_x_window(run, size=None, other_than=None):
+    """The viewer's X window (weston frames it: found by its name, as xdotool finds windows),
+    as windows() gives them; of that size when one is given."""
+    pattern = "^" + re.escape(TITLE) + "$"
+
+    def find():
+        found = run.x("xdotool", "search", "--onlyvisible", "--name", pattern, check=False)
+        for wid in found.split():
+            info = run.x("xwininfo", "-id", wid, check=False)
+            field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+            try:
+                win = (hex(int(wid)), TITLE, field("Width"), field("Height"),
+                       field("Absolute upper-left X"), field("Absolute upper-left Y"))
+            except AttributeError:  # gone meanwhile
+                continue
+            if (size is None or (win[2], win[3]) == size) and win[0] != other_than:
+                return win
+        return None
+    return run.wait_for(f"the viewer's window{f' of {size[0]}x{size[1]}' if size else ''}", find)
+
+
+def press_window(run, win, key):
+    """A key held over the window, sent to it (weston's headless backend has no seat). The
+    window may be gone before the release (F1 and Escape act on the press)."""
+    run.x("xdotool", "keydown", "--window", win[0], key)
+    time.sleep(0.25)
+    run.x("xdotool", "keyup", "--window", win[0], key, check=False)
+    time.sleep(0.3)
 
 
 def case_weston_fullscreen(run):
@@ -1410,16 +1435,14 @@ def case_weston_fullscreen(run):
     settle()
     whole = (0, 0, *WESTON_OUTPUT)
     check_centred(run, run.output_shot("fullscreen"), whole, "fullscreen")
-    run.press("F1", window=win[0])
+    press_window(run, win, "F1")
     small = viewer_x_window(run, TOGGLED)
-    run.press("F1", window=small[0])
-    again = run.wait_for("the fullscreen window again", lambda: next(
-        (w for w in run.windows() if w[1] == TITLE and (w[2], w[3]) == WESTON_OUTPUT and
-         w[0] != small[0]), None))
+    press_window(run, small, "F1")
+    again = viewer_x_window(run, WESTON_OUTPUT, other_than=small[0])
     settle()
     settle()
     check_centred(run, run.output_shot("toggled-fullscreen"), whole, "F1 twice (640x480)")
-    run.press("Escape", window=again[0])
+    press_window(run, again, "Escape")
     code = run.exit_code()
     run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
 
@@ -1434,7 +1457,7 @@ def case_weston_windowed(run):
     left, top = win[4], win[5]
     picture = run.output_shot("windowed")
     check_centred(run, picture, (left, top, left + win[2], top + win[3]), "windowed")
-    run.press("Escape", window=win[0])
+    press_window(run, win, "Escape")
     code = run.exit_code()
     run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
 

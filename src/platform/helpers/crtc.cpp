@@ -79,14 +79,14 @@ void ScreenSize(Display* display, int* width, int* height, int* widthMm, int* he
     int screen = DefaultScreen(display);
     *width = int(w);
     *height = int(h);
-    *widthMm = DisplayWidth(display, screen) > 0
-                   ? int(long(DisplayWidthMM(display, screen)) * *width /
-                         DisplayWidth(display, screen))
-                   : 0;
-    *heightMm = DisplayHeight(display, screen) > 0
-                    ? int(long(DisplayHeightMM(display, screen)) * *height /
-                          DisplayHeight(display, screen))
-                    : 0;
+    *widthMm =
+        DisplayWidth(display, screen) > 0
+            ? int(long(DisplayWidthMM(display, screen)) * *width / DisplayWidth(display, screen))
+            : 0;
+    *heightMm =
+        DisplayHeight(display, screen) > 0
+            ? int(long(DisplayHeightMM(display, screen)) * *height / DisplayHeight(display, screen))
+            : 0;
 }
 
 // The width and height a mode takes on the screen: a mode turned by a quarter lies the other way.
@@ -112,9 +112,14 @@ bool FindPrimaryMonitor(Display* display, Monitor* monitor)
         if (output == nullptr) continue;
         if (output->connection != RR_Disconnected && output->crtc != 0) {
             XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
-            if (crtc != nullptr && crtc->mode != None) {
-                shown.push_back({resources->outputs[i], output->crtc, crtc->x, crtc->y,
-                                 int(crtc->width), int(crtc->height), crtc->mode, output->name});
+            const XRRModeInfo* info = crtc != nullptr ? ModeInfo(resources, crtc->mode) : nullptr;
+            if (info != nullptr) {
+                // The size of the mode, not the CRTC's: XWayland gives a program the mode it
+                // set (emulated for it alone) while its CRTC keeps the output's real size.
+                int width = 0, height = 0;
+                ModeExtent(*info, crtc->rotation, &width, &height);
+                shown.push_back({resources->outputs[i], output->crtc, crtc->x, crtc->y, width,
+                                 height, crtc->mode, output->name});
             }
             if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
         }
@@ -204,7 +209,8 @@ bool SwitchCrtc(Display* display, const CrtcSwitch& noted, std::string* why)
     Window root = DefaultRootWindow(display);
     ErrorTrap trap = BeginTrap(display);
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-    const XRRModeInfo* info = resources != nullptr ? ModeInfo(resources, noted.programMode) : nullptr;
+    const XRRModeInfo* info =
+        resources != nullptr ? ModeInfo(resources, noted.programMode) : nullptr;
     Status status = RRSetConfigFailed;
     if (info != nullptr) {
         if (noted.screenGrown) {

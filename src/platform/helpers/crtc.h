@@ -68,10 +68,10 @@ bool NoteCrtc(Display* display, const Monitor& monitor, unsigned long mode, Crtc
 bool SwitchCrtc(Display* display, const CrtcSwitch& noted, std::string* why);
 
 enum PutBackResult {
-    PUT_BACK,          // the CRTC shows what it showed before the switch
-    NOT_OURS_ANY_MORE, // it no longer shows the program's mode there (someone changed or switched
-                       // it off meanwhile): left as it is
-    PUT_BACK_FAILED,   // the server refused; why says so
+    PUT_BACK,           // the CRTC shows what it showed before the switch
+    NOT_OURS_ANY_MORE,  // it no longer shows the program's mode there (someone changed or switched
+                        // it off meanwhile): left as it is
+    PUT_BACK_FAILED,    // the server refused; why says so
 };
 
 // Puts the CRTC back as the record says, and the screen's size if the switch had grown it, but
