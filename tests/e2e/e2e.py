@@ -1066,7 +1066,7 @@ def case_modes_sigterm_random(run):
     tries = int(os.environ.get("MODES_SIGTERM_TRIES", "60"))
     hung = not_back = 0
     left = []
-    seen = {"no helper yet": 0, "watcher, display not switched": 0, "switched": 0}
+    seen = {"no helper yet": 0, "a helper (box or watcher), not switched": 0, "switched": 0}
     for attempt in range(tries):
         phase = ("before", "during", "after")[attempt % 3]
         started = time.monotonic()
@@ -1074,7 +1074,7 @@ def case_modes_sigterm_random(run):
         signal_moment(run, phase)
         helpers = helpers_of(run)
         state = ("switched" if run.mode()[0] == FULLSCREEN else
-                 "watcher, display not switched" if helpers else "no helper yet")
+                 "a helper (box or watcher), not switched" if helpers else "no helper yet")
         run.viewer.send_signal(signal.SIGTERM)
         seen[state] += 1
         since = time.monotonic()
@@ -1112,7 +1112,7 @@ def case_modes_sigterm_random(run):
               f"({not_back} times not)")
     run.check(not left, f"no helper process was left after any try ({left})")
     run.check(seen["no helper yet"] > 0 and seen["switched"] > 0,
-              f"signals came both before the watcher and in fullscreen ({seen})")
+              f"signals came both before any helper and in fullscreen ({seen})")
 
 
 # Two monitors on the dummy server: the primary one is Windows' screen. --------------------------
@@ -1188,9 +1188,13 @@ def switched(before, name, size):
 def viewer_window(run, size, place, other_than=None):
     """Waits for the viewer's window of that size at that place on the X screen."""
     wanted = (*size, *place)
-    return run.wait_for(f"a {size[0]}x{size[1]} window at +{place[0]}+{place[1]}",
-                        lambda: next((w for w in run.windows() if w[1] == TITLE and
-                                      w[2:] == wanted and w[0] != other_than), None))
+    try:
+        return run.wait_for(f"a {size[0]}x{size[1]} window at +{place[0]}+{place[1]}",
+                            lambda: next((w for w in run.windows() if w[1] == TITLE and
+                                          w[2:] == wanted and w[0] != other_than), None))
+    except Failure as error:
+        seen = ", ".join(f'"{w[1]}" {w[2]}x{w[3]}+{w[4]}+{w[5]}' for w in run.windows())
+        raise Failure(f"{error}; windows on the screen: {seen or 'none'}; {layout_lines(run)}")
 
 
 def toggled_window(run):
