@@ -1036,6 +1036,51 @@ def yes_quickly(run):
     raise Failure("the start question did not take Return")
 
 
+# The watcher in trouble while the program is fullscreen. name: the signal sent to the watcher
+# before F1, F1 (640x480 fullscreen), and whether it is continued before the program's SIGKILL.
+WATCHER_TROUBLES = {
+    # killed: the second switch starts another watcher, which restores after the SIGKILL
+    "modes_watcher_killed": (signal.SIGKILL, False),
+    # stopped: the second switch waits a while for it, says once that no watcher confirmed, and
+    # the watcher, continued, still has the record of that switch (what the display showed
+    # before it, not the program's mode) and restores it after the SIGKILL
+    "modes_watcher_stopped": (signal.SIGSTOP, True),
+}
+
+
+def case_watcher_trouble(run, name):
+    number, continued = WATCHER_TROUBLES[name]
+    win, helpers = into_fullscreen(run)
+    watcher = helpers[0]
+    os.kill(watcher, number)
+    run.focus(win)
+    run.press("F1")
+    small = toggled_window(run)
+    run.check(run.mode() == DESKTOP, f"F1: the desktop's mode is back ({run.mode()})")
+    run.focus(small)
+    run.press("F1")
+    run.wait_for_mode(TOGGLED, timeout=20.0)
+    viewer_window(run, TOGGLED, (0, 0))
+    now = [pid for pid in helpers_of(run) if running(pid)]
+    lines = [line for line in run.stderr().splitlines() if line.strip()]
+    if number == signal.SIGKILL:
+        run.check(len(now) == 1 and now[0] != watcher,
+                  f"another watcher runs ({now}, the killed one was {watcher})")
+        run.check(not lines, f"nothing on standard error ({lines[:3]})")
+    else:
+        run.check(now == [watcher], f"the stopped watcher is still the only one ({now})")
+        said = [line for line in lines if "watcher" in line]
+        run.check(len(said) == 1 and said[0].startswith("torus-viewer: "),
+                  f"one line says that no watcher confirmed the switch ({lines[:3]})")
+    if continued:
+        os.kill(watcher, signal.SIGCONT)
+    since = time.monotonic()
+    run.viewer.kill()
+    run.viewer.wait()
+    desktop_back(run, since)
+    nothing_left(run, now, time.monotonic())
+
+
 def leftover_helpers(run):
     """Processes of the program that outlived it: orphans come to this script (a subreaper),
     so they are this script's children other than the X server and the viewers."""
@@ -1638,6 +1683,8 @@ CASES["modes_reopening_fails"] = ("xorg", pictures(), (), case_modes_reopening_f
 CASES["modes_sigterm_random"] = ("xorg", None, (), case_modes_sigterm_random)
 for _name, (_layout, _way) in TWO_MONITORS.items():
     CASES[_name] = ("xorg", None, (), lambda run, l=_layout, w=_way: case_two_monitors(run, l, w))
+for _name in WATCHER_TROUBLES:
+    CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_watcher_trouble(run, n))
 CASES["weston_fullscreen"] = ("weston:1280x1024", None, (), case_weston_fullscreen)
 CASES["weston_windowed"] = ("weston:1280x1024", None, (), case_weston_windowed)
 CASES["monitors_person_windowed"] = ("xorg", None, (), case_monitors_person_windowed)

@@ -96,7 +96,7 @@ void WatchModeChange(unsigned long number, const std::string& record)
     if (!confirmed && !saidWithoutWatcher) {
         saidWithoutWatcher = true;
         SayOnStandardError("no mode watcher confirmed the display mode change: if this program "
-                           "is killed, the display keeps its mode");
+                           "is killed, the display may keep its mode");
     }
 }
 
