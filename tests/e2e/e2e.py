@@ -1088,6 +1088,24 @@ def leftover_helpers(run):
             if pid != run.xvfb.pid and pid != run.viewer.pid and running(pid)]
 
 
+def describe_process(pid):
+    """A process as "pid (its arguments; its state; what it waits in; its descriptors)", for a
+    failure's text."""
+    def read(name):
+        try:
+            with open(f"/proc/{pid}/{name}", "rb") as text:
+                return text.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            return "?"
+    state = read("stat").rsplit(")", 1)[-1].split()[:1]
+    try:
+        held = [os.readlink(f"/proc/{pid}/fd/{n}") for n in sorted(os.listdir(f"/proc/{pid}/fd"),
+                                                                    key=int)]
+    except OSError:
+        held = []
+    return f"{pid} ({read('cmdline')}; {' '.join(state)}; {read('wchan')}; holds {held})"
+
+
 def signal_moment(run, phase):
     """Waits for a random moment of the phase: before the start question is answered, just
     after Yes (while the watcher starts and the display switches), or in fullscreen frames."""
@@ -1141,7 +1159,9 @@ def case_modes_sigterm_random(run):
             time.sleep(0.05)
         remaining = leftover_helpers(run)
         if remaining:
-            left.append((attempt, remaining))
+            shown = [w[1] for w in run.windows()]
+            left.append((attempt, [describe_process(pid) for pid in remaining],
+                         f"windows on the screen: {shown}"))
             for pid in remaining:
                 os.kill(pid, signal.SIGKILL)
         for pid in box_processes(os.getpid()):
