@@ -1389,6 +1389,7 @@ def case_monitors_other_changed(run):
     run.start()
     run.answer("Start FullScreen?", "Return")
     viewer_window(run, FULLSCREEN, (1280, 0))
+    wait_layout(run, switched(before, "DUMMY0", FULLSCREEN), "Yes: the primary at 1024x768")
     helpers = helpers_of(run)
     run.x("xrandr", "--output", "DUMMY1", "--mode", "1024x768")
     changed = switched(switched(before, "DUMMY0", FULLSCREEN), "DUMMY1", FULLSCREEN)
@@ -1407,6 +1408,7 @@ def case_monitors_output_off(run):
     run.start()
     run.answer("Start FullScreen?", "Return")
     win = viewer_window(run, FULLSCREEN, (1280, 0))
+    wait_layout(run, switched(before, "DUMMY0", FULLSCREEN), "Yes: the primary at 1024x768")
     run.x("xrandr", "--output", "DUMMY0", "--off")
     others = {name: place for name, place in before.items() if name != "DUMMY0"}
     wait_layout(run, others, "the primary switched off")
