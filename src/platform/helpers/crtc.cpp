@@ -46,11 +46,14 @@ bool EndTrap(const ErrorTrap& trap, std::string* why)
     return false;
 }
 
-bool HaveRandr12(Display* display)
+// The server's RandR version as 10 * major + minor (12 for 1.2), 0 without RandR.
+int RandrVersion(Display* display)
 {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    return XRRQueryExtension(display, &eventBase, &errorBase) &&
-           XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 2));
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
+        !XRRQueryVersion(display, &major, &minor))
+        return 0;
+    return major * 10 + minor;
 }
 
 const XRRModeInfo* ModeInfo(const XRRScreenResources* resources, RRMode mode)
@@ -101,11 +104,13 @@ void ModeExtent(const XRRModeInfo& info, int rotation, int* width, int* height)
 
 bool FindPrimaryMonitor(Display* display, Monitor* monitor)
 {
-    if (!HaveRandr12(display)) return false;
+    int version = RandrVersion(display);
+    if (version < 12) return false;
     Window root = DefaultRootWindow(display);
     ErrorTrap trap = BeginTrap(display);
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-    RROutput primary = XRRGetOutputPrimary(display, root);
+    // RandR 1.2 has no primary output: the monitor at the origin serves.
+    RROutput primary = version >= 13 ? XRRGetOutputPrimary(display, root) : None;
     std::vector<Monitor> shown;
     for (int i = 0; resources != nullptr && i < resources->noutput; ++i) {
         XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
