@@ -36,8 +36,10 @@ bool switched = false;  // a switch of ours is in force
 CrtcSwitch inForce;
 unsigned long switchNumber = 0;
 
-// The layer's own connection for RandR, opened on the display SDL uses. Null when video does not
-// run on X11 or the server has no RandR 1.2: then only the current size is on offer.
+// The layer's own connection for RandR, opened on the display SDL uses: SDL's connection can only
+// be had through a window, and the mode changes before any window exists, as on Windows. Null
+// when video does not run on X11; then, as on a server without RandR 1.2 (where no monitor is
+// found), only the current size is on offer.
 Display* Connection()
 {
     if (connectionTried) return connection;
