@@ -87,14 +87,34 @@ SDL_Window* CreateGlWindow(const char* title, int x, int y, int width, int heigh
     return nullptr;
 }
 
+// Whether an EWMH window manager runs: it names its check window on the root window.
+bool WindowManagerRuns(Display* display)
+{
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &value);
+    if (value != nullptr) XFree(value);
+    return status == Success && type == XA_WINDOW && count == 1;
+}
+
 // The window manager's fullscreen state, asked for as EWMH has it for a window not yet mapped:
 // the property, which the window manager reads when the window is shown.
+//
+// NOTE: only when a window manager runs. Nobody else reads the property, and SDL takes its own
+// notice of it for a state of the window: a fullscreen window destroyed by another X client then
+// hung SDL_DestroyWindow (waiting for an event that never came) on a server without one.
 void AskForFullscreenState(SDL_Window* sdlWindow)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
     Display* display = info.info.x11.display;
+    if (!WindowManagerRuns(display)) return;
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
@@ -354,7 +374,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     // A popup that covers the primary monitor exactly is what Windows takes for a fullscreen
     // program: a window manager is asked to treat it as one (above its panels, and sized to the
     // monitor by those, such as Wayland's, that give a fullscreen window the whole output).
-    // Without a window manager nobody reads the request and the window stays as made.
+    // Without a window manager the window stays as made.
     bool coversPrimary = (style & WS_POPUP) && clientX == primary.x && clientY == primary.y &&
                          clientWidth == primary.w && clientHeight == primary.h;
     if (coversPrimary) AskForFullscreenState(sdlWindow);
