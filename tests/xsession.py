@@ -31,7 +31,9 @@ class Session:
     between two looks. env adds variables to the environment the X tools and the viewer get;
     xvfb_args are more arguments for the server (e.g. "-extension", "GLX" to go without GLX).
     server "xorg" starts Xorg with the dummy video driver instead (tests/xorg-dummy.conf): a
-    display with several modes, desktop at 1280x1024 (screen is then not used).
+    display with several modes, desktop at 1280x1024 (screen is then not used); server
+    "weston" starts weston on its headless backend with XWayland, screen giving the output's
+    size, and the viewer and the X tools talk to XWayland.
     """
 
     def __init__(self, name, shots, screen, timeout, poll, env=None, xvfb_args=(),
@@ -45,8 +47,11 @@ class Session:
         shutil.rmtree(self.shots, ignore_errors=True)
         os.makedirs(self.shots)
         print(f"[{name}] screenshots in {self.shots}", flush=True)
+        self.wayland = None
         if server == "xorg":
             number = self.start_xorg()
+        elif server == "weston":
+            number = self.start_weston(screen)
         else:
             number = self.start_xvfb(screen, xvfb_args)
         self.env = dict(os.environ, DISPLAY=f":{number}", LIBGL_ALWAYS_SOFTWARE="1",
@@ -105,6 +110,58 @@ class Session:
             raise Failure(f"Xorg with the dummy driver did not start (as {who}; its log: {log}; "
                           f"exit status {self.xvfb.returncode}): {reason[-300:]}")
         return number
+
+    def start_weston(self, screen):
+        """weston on its headless backend with XWayland, the output of the screen's size (e.g.
+        "1280x1024"); --debug lets weston-screenshooter take the output. Returns XWayland's display
+        number, which weston names in its log once it listens for X clients."""
+        if shutil.which("weston") is None:
+            raise Failure("weston is not installed (scripts/install-deps test installs weston and "
+                          "xwayland)")
+        width, height = screen.split("x")[:2]
+        self.runtime = os.path.join(self.shots, "runtime")
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        self.wayland = f"wayland-{os.getpid()}"
+        log = os.path.join(self.shots, "weston.log")
+        self.xvfb = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland", "--debug",
+             "--idle-time=0", f"--socket={self.wayland}", f"--width={width}",
+             f"--height={height}", f"--log={log}"],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        deadline = time.monotonic() + self.timeout
+        while time.monotonic() < deadline:
+            try:
+                with open(log, errors="replace") as text:
+                    found = re.search(r"xserver listening on display :(\d+)", text.read())
+            except OSError:
+                found = None
+            if found:
+                return found.group(1)
+            if self.xvfb.poll() is not None:
+                break
+            time.sleep(self.poll)
+        raise Failure(f"weston with XWayland did not start (its log: {log})")
+
+    def output_shot(self, label):
+        """A screenshot of weston's whole output (weston-screenshooter), kept as NN-LABEL.png;
+        returns (width, height, rgb bytes) as shot() does."""
+        self.shot_count += 1
+        path = os.path.join(self.shots, f"{self.shot_count:02d}-{label}.png")
+        folder = os.path.join(self.shots, "screenshooter")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        subprocess.run(["weston-screenshooter"], cwd=folder, check=True, capture_output=True,
+                       env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime,
+                                WAYLAND_DISPLAY=self.wayland))
+        taken = [name for name in os.listdir(folder) if name.endswith(".png")]
+        if not taken:
+            raise Failure("weston-screenshooter saved no picture")
+        shutil.move(os.path.join(folder, taken[0]), path)
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                             check=True).stdout
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        return (int(m.group(1)), int(m.group(2)), ppm[m.end():])
 
     def stop_viewer(self):
         """Kills the viewer if it still runs (a case that failed half-way leaves it running)."""

@@ -31,7 +31,10 @@ class Run(Session):
 
     def __init__(self, args, screen, name, workdir=None, xvfb_args=(), window_manager=False):
         # "xorg": the display with several modes (Xorg's dummy driver, desktop at 1280x1024).
-        server = "xorg" if screen == "xorg" else "xvfb"
+        # "weston:WxH": weston with XWayland, its output of that size.
+        server = "xorg" if screen == "xorg" else "weston" if screen.startswith("weston:") else "xvfb"
+        if server == "weston":
+            screen = screen.split(":", 1)[1]
         super().__init__(name, args.shots, f"{screen}x24", timeout=TIMEOUT, poll=0.2,
                          xvfb_args=xvfb_args, server=server)
         self.env.pop("SDL_VIDEODRIVER", None)
@@ -1086,19 +1089,113 @@ def yes_quickly(run):
     raise Failure("the start question did not take Return")
 
 
+# The watcher in trouble while the program is fullscreen. name: the signal sent to the watcher
+# before F1, F1 (640x480 fullscreen), and whether it is continued before the program's SIGKILL.
+WATCHER_TROUBLES = {
+    # killed: the second switch starts another watcher, which restores after the SIGKILL
+    "modes_watcher_killed": (signal.SIGKILL, False),
+    # stopped: the second switch waits a while for it, says once that no watcher confirmed, and
+    # the watcher, continued, still has the record of that switch (what the display showed
+    # before it, not the program's mode) and restores it after the SIGKILL
+    "modes_watcher_stopped": (signal.SIGSTOP, True),
+}
+
+
+def case_watcher_trouble(run, name):
+    number, continued = WATCHER_TROUBLES[name]
+    win, helpers = into_fullscreen(run)
+    watcher = helpers[0]
+    os.kill(watcher, number)
+    run.focus(win)
+    run.press("F1")
+    small = toggled_window(run)
+    run.check(run.mode() == DESKTOP, f"F1: the desktop's mode is back ({run.mode()})")
+    run.focus(small)
+    run.press("F1")
+    run.wait_for_mode(TOGGLED, timeout=20.0)
+    viewer_window(run, TOGGLED, (0, 0))
+    now = [pid for pid in helpers_of(run) if running(pid)]
+    lines = [line for line in run.stderr().splitlines() if line.strip()]
+    if number == signal.SIGKILL:
+        run.check(len(now) == 1 and now[0] != watcher,
+                  f"another watcher runs ({now}, the killed one was {watcher})")
+        run.check(not lines, f"nothing on standard error ({lines[:3]})")
+    else:
+        run.check(now == [watcher], f"the stopped watcher is still the only one ({now})")
+        said = [line for line in lines if "watcher" in line]
+        run.check(len(said) == 1 and said[0].startswith("torus-viewer: "),
+                  f"one line says that no watcher confirmed the switch ({lines[:3]})")
+    if continued:
+        os.kill(watcher, signal.SIGCONT)
+    since = time.monotonic()
+    run.viewer.kill()
+    run.viewer.wait()
+    desktop_back(run, since)
+    nothing_left(run, now, time.monotonic())
+
+
+def leftover_helpers(run):
+    """Processes of the program that outlived it: orphans come to this script (a subreaper),
+    so they are this script's children other than the X server and the viewers."""
+    return [pid for pid in box_processes(os.getpid())
+            if pid != run.xvfb.pid and pid != run.viewer.pid and running(pid)]
+
+
+def describe_process(pid):
+    """A process as "pid (its arguments; its state; what it waits in; its descriptors)", for a
+    failure's text."""
+    def read(name):
+        try:
+            with open(f"/proc/{pid}/{name}", "rb") as text:
+                return text.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            return "?"
+    state = read("stat").rsplit(")", 1)[-1].split()[:1]
+    try:
+        held = [os.readlink(f"/proc/{pid}/fd/{n}") for n in sorted(os.listdir(f"/proc/{pid}/fd"),
+                                                                    key=int)]
+    except OSError:
+        held = []
+    return f"{pid} ({read('cmdline')}; {' '.join(state)}; {read('wchan')}; holds {held})"
+
+
+def signal_moment(run, phase):
+    """Waits for a random moment of the phase: at once (before any helper runs), before the
+    start question is answered, just after Yes (while the watcher starts and the display
+    switches), or in fullscreen frames."""
+    if phase == "start":
+        time.sleep(random.uniform(0.0, 0.1))
+    elif phase == "before":
+        time.sleep(random.uniform(0.0, 1.5))
+    elif phase == "during":
+        box = run.window("Start FullScreen?")
+        run.pointer_over(box)
+        run.x("xdotool", "windowfocus", box[0], check=False)
+        run.x("xdotool", "key", "Return")
+        time.sleep(random.uniform(0.0, 0.4))
+    else:
+        yes_quickly(run)
+        time.sleep(random.uniform(0.0, 1.0))
+
+
 def case_modes_sigterm_random(run):
-    """SIGTERM at random moments of fullscreen frames, many times: the program always ends
-    within a few seconds and the desktop's mode always comes back."""
-    tries = int(os.environ.get("MODES_SIGTERM_TRIES", "50"))
+    """SIGTERM at random moments before, during and after the switch to fullscreen, many
+    times (from the program's start on): the program always ends within a few seconds, the desktop's mode always comes back,
+    and no helper process is left."""
+    tries = int(os.environ.get("MODES_SIGTERM_TRIES", "60"))
     hung = not_back = 0
+    left = []
+    seen = {"no helper yet": 0, "a helper (box or watcher), not switched": 0, "switched": 0}
     for attempt in range(tries):
+        phase = ("start", "before", "during", "after")[attempt % 4]
         started = time.monotonic()
         run.start()
-        yes_quickly(run)
+        signal_moment(run, phase)
         helpers = helpers_of(run)
-        delay = random.uniform(0.0, 1.0)
-        time.sleep(delay)
+        state = ("switched" if run.mode()[0] == FULLSCREEN else
+                 "a helper (box or watcher), not switched" if helpers else "no helper yet")
         run.viewer.send_signal(signal.SIGTERM)
+        seen[state] += 1
         since = time.monotonic()
         try:
             run.viewer.wait(RESTORE_WITHIN)
@@ -1112,19 +1209,384 @@ def case_modes_sigterm_random(run):
             not_back += 1
             print(f"[{run.name}] try {attempt}: mode not back ({run.mode()})", flush=True)
             run.x("xrandr", "--output", "DUMMY0", "--mode", "1280x1024", check=False)
-        for pid in helpers:
-            deadline = time.monotonic() + 1.0
-            while running(pid) and time.monotonic() < deadline:
-                time.sleep(0.05)
-            try:
-                os.waitpid(pid, os.WNOHANG)
-            except ChildProcessError:
-                pass
-        print(f"[{run.name}] try {attempt}: SIGTERM {delay:.2f} s into fullscreen, "
+        # Helpers end when the program has gone; whatever still runs two seconds later was left.
+        deadline = time.monotonic() + 2.0
+        while leftover_helpers(run) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        remaining = leftover_helpers(run)
+        if remaining:
+            shown = [w[1] for w in run.windows()]
+            left.append((attempt, [describe_process(pid) for pid in remaining],
+                         f"windows on the screen: {shown}"))
+            for pid in remaining:
+                os.kill(pid, signal.SIGKILL)
+        for pid in box_processes(os.getpid()):
+            if pid != run.xvfb.pid:
+                try:
+                    os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    pass
+        print(f"[{run.name}] try {attempt}: SIGTERM {phase} the switch ({state}), "
               f"{time.monotonic() - started:.1f} s in all", flush=True)
     run.check(hung == 0, f"{tries} SIGTERMs: the program ended every time ({hung} hung)")
     run.check(not_back == 0, f"{tries} SIGTERMs: the mode came back every time "
               f"({not_back} times not)")
+    run.check(not left, f"no helper process was left after any try ({left})")
+    run.check(seen["switched"] > 0 and seen["switched"] < tries,
+              f"signals came both before the switch and in fullscreen ({seen})")
+
+
+# Two monitors on the dummy server: the primary one is Windows' screen. --------------------------
+
+MONITOR = "1280x1024"
+# name: the xrandr arguments that give the layout from the server's start (DUMMY0 alone), and
+#       the primary output's name. Every layout has both monitors at 1280x1024 side by side.
+LAYOUTS = {
+    # the primary on the right: the other monitor holds X's origin
+    "right": (["--output", "DUMMY1", "--mode", MONITOR, "--pos", "0x0",
+               "--output", "DUMMY0", "--mode", MONITOR, "--pos", "1280x0", "--primary"],
+              "DUMMY0"),
+    # the primary on the left, at X's origin
+    "left": (["--output", "DUMMY0", "--mode", MONITOR, "--pos", "0x0", "--primary",
+              "--output", "DUMMY1", "--mode", MONITOR, "--pos", "1280x0"], "DUMMY0"),
+    # the added output is the primary, and the server's first output lies left of it
+    "other_left": (["--output", "DUMMY0", "--mode", MONITOR, "--pos", "0x0",
+                    "--output", "DUMMY1", "--mode", MONITOR, "--pos", "1280x0", "--primary"],
+                   "DUMMY1"),
+}
+
+
+def monitors(run):
+    """The outputs that show a picture, as name -> (width, height, left, top), and the primary's
+    name, as xrandr reads them."""
+    shown, primary = {}, None
+    for m in re.finditer(r"^(\S+) connected (primary )?(\d+)x(\d+)\+(\d+)\+(\d+)", run.x("xrandr"),
+                         re.M):
+        shown[m.group(1)] = tuple(int(m.group(i)) for i in range(3, 7))
+        if m.group(2):
+            primary = m.group(1)
+    return shown, primary
+
+
+def layout_lines(run):
+    """The xrandr lines of the connected outputs, for the case's log."""
+    return "; ".join(line for line in run.x("xrandr").splitlines() if " connected" in line)
+
+
+def set_layout(run, name):
+    """Two monitors as the layout says; returns them as monitors() reads them."""
+    arguments, primary = LAYOUTS[name]
+    run.x("xrandr", "--addmode", "DUMMY1", MONITOR)
+    run.x("xrandr", *arguments)
+
+    def ready():
+        shown, found = monitors(run)
+        return shown if len(shown) == 2 and found == primary else None
+    shown = run.wait_for("the two monitors", ready)
+    print(f"[{run.name}] layout {name}: {layout_lines(run)}", flush=True)
+    return shown
+
+
+def check_layout(run, wanted, what):
+    """Every monitor's mode and place as wanted (as monitors() gives them)."""
+    run.check(monitors(run)[0] == wanted, f"{what}: {layout_lines(run)}")
+
+
+def wait_layout(run, wanted, what, timeout=RESTORE_WITHIN):
+    deadline = time.monotonic() + timeout
+    while monitors(run)[0] != wanted and time.monotonic() < deadline:
+        time.sleep(0.05)
+    check_layout(run, wanted, what)
+
+
+def switched(before, name, size):
+    """The layout with that monitor alone in a mode of that size, at its place."""
+    after = dict(before)
+    after[name] = (size[0], size[1], before[name][2], before[name][3])
+    return after
+
+
+def viewer_window(run, size, place, other_than=None):
+    """Waits for the viewer's window of that size at that place on the X screen."""
+    wanted = (*size, *place)
+    try:
+        return run.wait_for(f"a {size[0]}x{size[1]} window at +{place[0]}+{place[1]}",
+                            lambda: next((w for w in run.windows() if w[1] == TITLE and
+                                          w[2:] == wanted and w[0] != other_than), None))
+    except Failure as error:
+        seen = ", ".join(f'"{w[1]}" {w[2]}x{w[3]}+{w[4]}+{w[5]}' for w in run.windows())
+        raise Failure(f"{error}; windows on the screen: {seen or 'none'}; {layout_lines(run)}")
+
+
+def toggled_window(run):
+    return run.wait_for("a 640x480 window", lambda: next(
+        (w for w in run.windows() if w[1] == TITLE and (w[2], w[3]) == TOGGLED), None))
+
+
+TWO_MONITOR_WAYS = {"escape": escape_way, "close": close_way,
+                    "sigkill": signal_way(signal.SIGKILL), "xkill": xkill_way}
+
+
+def case_two_monitors(run, layout, way):
+    """Yes switches the primary monitor alone, the window at its top-left; F1 gives a window on
+    it with its mode back; F1 again 640x480 on it; then the way out gives both monitors back."""
+    before = set_layout(run, layout)
+    primary = LAYOUTS[layout][1]
+    corner = before[primary][2:]
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    win = viewer_window(run, FULLSCREEN, corner)
+    wait_layout(run, switched(before, primary, FULLSCREEN), "Yes: only the primary at 1024x768")
+    helpers = helpers_of(run)
+    run.focus(win)
+    settle()
+    run.check(shows_torus(run.shot(win, "fullscreen")), "the torus is drawn")
+    run.press("F1")
+    small = toggled_window(run)
+    # The window's client area starts at the frame's insets from Win32's (0, 0).
+    run.check(corner[0] <= small[4] < corner[0] + 1280 and corner[1] <= small[5] < 1024,
+              f"F1: the window lies on the primary monitor (+{small[4]}+{small[5]})")
+    wait_layout(run, before, "F1: both monitors as before")
+    run.focus(small)
+    run.press("F1")
+    again = viewer_window(run, TOGGLED, corner)
+    wait_layout(run, switched(before, primary, TOGGLED), "F1 again: only the primary at 640x480")
+    run.focus(again)
+    settle()
+    expected = TWO_MONITOR_WAYS[way](run, again)
+    try:
+        code = run.viewer.wait(RESTORE_WITHIN)
+    except subprocess.TimeoutExpired:
+        code = None
+    ended = time.monotonic()
+    run.check(code == expected, f"{way}: the program ended with status {expected} (got {code})")
+    wait_layout(run, before, f"after {way}: both monitors as before")
+    nothing_left(run, helpers, ended)
+
+
+def case_monitors_person_windowed(run):
+    """The person sets 1024x768 on the primary while the program runs in a window; F1 (640x480
+    fullscreen), F1 (a window): the person's 1024x768 is back, and stays after Escape."""
+    before = set_layout(run, "right")
+    run.start()
+    answer_no(run)
+    win = run.window(TITLE)
+    run.x("xrandr", "--output", "DUMMY0", "--mode", "1024x768")
+    persons = switched(before, "DUMMY0", FULLSCREEN)
+    wait_layout(run, persons, "the person's 1024x768 on the primary")
+    run.focus(win)
+    run.press("F1")
+    full = viewer_window(run, TOGGLED, (1280, 0))
+    wait_layout(run, switched(before, "DUMMY0", TOGGLED), "F1: the primary at 640x480")
+    run.focus(full)
+    run.press("F1")
+    small = run.wait_for("a 640x480 window", lambda: next(
+        (w for w in run.windows() if w[1] == TITLE and (w[2], w[3]) == TOGGLED and
+         w[4:] != (1280, 0)), None))
+    wait_layout(run, persons, "F1 again: the person's 1024x768 is back")
+    run.focus(small)
+    run.escape_ends()
+    wait_layout(run, persons, "after Escape: still the person's 1024x768")
+
+
+def start_second(run, label):
+    """Another copy of the viewer on the same display, its standard error in a file of its
+    own."""
+    with open(os.path.join(run.shots, f"stderr-{label}.txt"), "wb") as err:
+        return subprocess.Popen([run.args.exe], cwd=run.workdir, env=run.env,
+                                stdout=subprocess.DEVNULL, stderr=err, process_group=0)
+
+
+def case_monitors_two_copies(run):
+    """A answers Yes (1024x768); B answers Yes (the primary shows 1024x768 already, so B
+    switches nothing); in B F1, F1 (640x480), Escape; then Escape in A: both monitors as before
+    the first switch."""
+    before = set_layout(run, "right")
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    a_win = viewer_window(run, FULLSCREEN, (1280, 0))
+    wait_layout(run, switched(before, "DUMMY0", FULLSCREEN), "A: the primary at 1024x768")
+    a = run.viewer
+    b = start_second(run, "b")
+    try:
+        run.viewer = b  # the waits and answers follow B now
+        run.answer("Start FullScreen?", "Return")
+        b_win = viewer_window(run, FULLSCREEN, (1280, 0), other_than=a_win[0])
+        run.focus(b_win)
+        run.press("F1")
+        b_small = toggled_window(run)
+        wait_layout(run, switched(before, "DUMMY0", FULLSCREEN),
+                    "B's F1: the primary still at A's 1024x768, which B did not make")
+        run.focus(b_small)
+        run.press("F1")
+        b_full = viewer_window(run, TOGGLED, (1280, 0))
+        wait_layout(run, switched(before, "DUMMY0", TOGGLED),
+                    "B's F1 again: the primary at 640x480")
+        run.focus(b_full)
+        run.escape_ends()
+        wait_layout(run, switched(before, "DUMMY0", FULLSCREEN),
+                    "B's Escape: A's 1024x768 is back")
+        run.viewer = a
+        run.focus(viewer_window(run, FULLSCREEN, (1280, 0)))
+        run.escape_ends()
+        wait_layout(run, before, "A's Escape: both monitors as before the first switch")
+    finally:
+        for viewer in (a, b):
+            if viewer.poll() is None:
+                viewer.kill()
+                viewer.wait()
+
+
+def case_monitors_other_changed(run):
+    """The person changes the other monitor's mode while the program is fullscreen; a SIGKILL
+    then: the watcher gives the primary its mode back and keeps the person's change."""
+    before = set_layout(run, "right")
+    run.x("xrandr", "--addmode", "DUMMY1", "1024x768")
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    viewer_window(run, FULLSCREEN, (1280, 0))
+    wait_layout(run, switched(before, "DUMMY0", FULLSCREEN), "Yes: the primary at 1024x768")
+    helpers = helpers_of(run)
+    run.x("xrandr", "--output", "DUMMY1", "--mode", "1024x768")
+    changed = switched(switched(before, "DUMMY0", FULLSCREEN), "DUMMY1", FULLSCREEN)
+    wait_layout(run, changed, "the person's 1024x768 on the other monitor")
+    run.viewer.kill()
+    run.viewer.wait()
+    nothing_left(run, helpers, time.monotonic())
+    wait_layout(run, switched(before, "DUMMY1", FULLSCREEN),
+                "after SIGKILL: the primary back, the other monitor as the person left it")
+
+
+def case_monitors_output_off(run):
+    """The primary output switched off while fullscreen, then Escape: exit code 27, nothing on
+    standard error, the output stays off and the other monitor keeps its mode and place."""
+    before = set_layout(run, "right")
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    win = viewer_window(run, FULLSCREEN, (1280, 0))
+    wait_layout(run, switched(before, "DUMMY0", FULLSCREEN), "Yes: the primary at 1024x768")
+    run.x("xrandr", "--output", "DUMMY0", "--off")
+    others = {name: place for name, place in before.items() if name != "DUMMY0"}
+    wait_layout(run, others, "the primary switched off")
+    run.focus(win)
+    run.escape_ends()
+    errors = [line for line in run.stderr().splitlines() if line.strip()]
+    run.check(not errors, f"nothing on standard error, no X error ({errors[:3]})")
+    check_layout(run, others, "after Escape: the primary still off, the other as it was")
+
+
+TWO_MONITORS = {f"monitors_{layout}_{way}": (layout, way)
+                for layout in LAYOUTS for way in TWO_MONITOR_WAYS}
+
+
+# A Wayland desktop: weston with XWayland. Whatever size weston gives the window, the picture
+# fills it. -------------------------------------------------------------------------------------
+
+WESTON_OUTPUT = (1280, 1024)
+
+
+def lit_centre(picture, box=None):
+    """The mean position of the lit pixels inside box (the whole picture by default), relative
+    to the box, and the share of the box they cover."""
+    w = picture[0]
+    x0, y0, x1, y1 = box or (0, 0, picture[0], picture[1])
+    data = picture[2]
+    count = sx = sy = 0
+    for y in range(y0, y1, 2):
+        row = y * w * 3
+        for x in range(x0, x1, 2):
+            i = row + x * 3
+            if max(data[i], data[i + 1], data[i + 2]) > 12:
+                count += 1
+                sx += x - x0
+                sy += y - y0
+    cells = max(1, ((x1 - x0) // 2) * ((y1 - y0) // 2))
+    if count == 0:
+        return None, 0.0
+    return (sx / count, sy / count), count / cells
+
+
+def check_centred(run, picture, box, what):
+    """The torus is drawn in the middle of the box (x0, y0, x1, y1) of the output's picture: its
+    lit pixels centre there, within 6 % of the box's size (the tumbling torus and the orbiting
+    markers pull a little; a 1024x768 viewport at the bottom-left of a 1280x1024 window is off
+    by 10 % and 12 %)."""
+    centre, share = lit_centre(picture, box)
+    width, height = box[2] - box[0], box[3] - box[1]
+    run.check(centre is not None and abs(centre[0] - width / 2) < 0.06 * width and
+              abs(centre[1] - height / 2) < 0.06 * height,
+              f"{what}: the picture's centre {tuple(round(c) for c in centre or ())} is the middle "
+              f"of the {width}x{height} area")
+    # The torus in a 1024x768 viewport at the bottom-left of a larger window is that centre's
+    # shift; a picture scaled into the whole area also covers more of it.
+    run.check(share > 0.05, f"{what}: the torus covers {share:.0%} of the area")
+
+
+def viewer_x_window(run, size=None, other_than=None):
+    """The viewer's X window (weston frames it: found by its name, as xdotool finds windows),
+    as windows() gives them; of that size when one is given."""
+    pattern = "^" + re.escape(TITLE) + "$"
+
+    def find():
+        found = run.x("xdotool", "search", "--onlyvisible", "--name", pattern, check=False)
+        for wid in found.split():
+            info = run.x("xwininfo", "-id", wid, check=False)
+            field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+            try:
+                win = (hex(int(wid)), TITLE, field("Width"), field("Height"),
+                       field("Absolute upper-left X"), field("Absolute upper-left Y"))
+            except AttributeError:  # gone meanwhile
+                continue
+            if (size is None or (win[2], win[3]) == size) and win[0] != other_than:
+                return win
+        return None
+    return run.wait_for(f"the viewer's window{f' of {size[0]}x{size[1]}' if size else ''}", find)
+
+
+def press_window(run, win, key):
+    """A key held over the window, sent to it (weston's headless backend has no seat). The
+    window may be gone before the release (F1 and Escape act on the press)."""
+    run.x("xdotool", "keydown", "--window", win[0], key)
+    time.sleep(0.25)
+    run.x("xdotool", "keyup", "--window", win[0], key, check=False)
+    time.sleep(0.3)
+
+
+def case_weston_fullscreen(run):
+    """Fullscreen under weston: XWayland grants the mode to the program alone and weston gives
+    the window the whole output; the picture fills the output, centred. F1 twice (640x480
+    fullscreen) again; Escape ends with 27."""
+    run.start(arguments=["--fullscreen"])
+    win = viewer_x_window(run, WESTON_OUTPUT)
+    settle()
+    settle()
+    whole = (0, 0, *WESTON_OUTPUT)
+    check_centred(run, run.output_shot("fullscreen"), whole, "fullscreen")
+    press_window(run, win, "F1")
+    small = viewer_x_window(run, TOGGLED)
+    press_window(run, small, "F1")
+    again = viewer_x_window(run, WESTON_OUTPUT, other_than=small[0])
+    settle()
+    settle()
+    check_centred(run, run.output_shot("toggled-fullscreen"), whole, "F1 twice (640x480)")
+    press_window(run, again, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+
+
+def case_weston_windowed(run):
+    """A window under weston: its client area is 1024x768 and the picture is centred in it."""
+    run.start(arguments=["--window"])
+    win = viewer_x_window(run, FULLSCREEN)
+    settle()
+    settle()
+    win = viewer_x_window(run, FULLSCREEN)
+    left, top = win[4], win[5]
+    picture = run.output_shot("windowed")
+    check_centred(run, picture, (left, top, left + win[2], top + win[3]), "windowed")
+    press_window(run, win, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
 
 
 # The X server goes away: one line says so, exit code 1. ------------------------------------
@@ -1471,6 +1933,16 @@ CASES["modes_toggle"] = ("xorg", None, (), case_modes_toggle)
 CASES["modes_windowed"] = ("xorg", None, (), case_modes_windowed)
 CASES["modes_reopening_fails"] = ("xorg", pictures(), (), case_modes_reopening_fails)
 CASES["modes_sigterm_random"] = ("xorg", None, (), case_modes_sigterm_random)
+for _name, (_layout, _way) in TWO_MONITORS.items():
+    CASES[_name] = ("xorg", None, (), lambda run, l=_layout, w=_way: case_two_monitors(run, l, w))
+for _name in WATCHER_TROUBLES:
+    CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_watcher_trouble(run, n))
+CASES["weston_fullscreen"] = ("weston:1280x1024", None, (), case_weston_fullscreen)
+CASES["weston_windowed"] = ("weston:1280x1024", None, (), case_weston_windowed)
+CASES["monitors_person_windowed"] = ("xorg", None, (), case_monitors_person_windowed)
+CASES["monitors_two_copies"] = ("xorg", None, (), case_monitors_two_copies)
+CASES["monitors_other_changed"] = ("xorg", None, (), case_monitors_other_changed)
+CASES["monitors_output_off"] = ("xorg", None, (), case_monitors_output_off)
 for _name in PERSONS_MODE:
     CASES[_name] = ("xorg", None, (), lambda run, n=_name: case_persons_mode(run, n))
 for _name in WAYS_OUT:

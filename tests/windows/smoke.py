@@ -271,6 +271,36 @@ def case_fullscreen_modes(run):
     run.check(run.mode() == DESKTOP, f"the desktop's mode is back ({run.mode()})")
 
 
+def case_primary_right(run):
+    # Two monitors, the primary on the right (the other holds X's origin): Windows' screen is
+    # the primary monitor, so Yes switches it alone and the window opens at its top-left,
+    # (1280, 0) on the X screen; Escape puts it back. The Linux build is held to the same.
+    run.x("xrandr", "--addmode", "DUMMY1", "1280x1024")
+    run.x("xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--pos", "0x0",
+          "--output", "DUMMY0", "--mode", "1280x1024", "--pos", "1280x0", "--primary")
+    layout = lambda: [line for line in run.x("xrandr").splitlines() if " connected" in line]
+    before = layout()
+    print(f"[{run.name}] before: {before}", flush=True)
+    run.start()
+    run.answer(QUESTION, "Return")
+    win, picture = wait_for_torus(run, TITLE, "fullscreen")
+    during = layout()
+    print(f"[{run.name}] fullscreen: {during}", flush=True)
+    run.check(any(line.startswith("DUMMY0 connected primary 1024x768+1280+0") for line in during)
+              and any(line.startswith("DUMMY1 connected 1280x1024+0+0") for line in during),
+              f"only the primary switched to 1024x768 ({during})")
+    run.check((win[2], win[3], win[4], win[5]) == (1024, 768, 1280, 0),
+              f"the window at the primary's top-left (got {win[2]}x{win[3]} at "
+              f"({win[4]}, {win[5]}))")
+    run.press(win, "Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+    deadline = time.monotonic() + 5.0
+    while layout() != before and time.monotonic() < deadline:
+        time.sleep(0.1)
+    run.check(layout() == before, f"both monitors as before ({layout()})")
+
+
 def case_options(run):
     # name: (arguments, exit code, what standard output holds, the program's line on standard error)
     table = [
@@ -347,6 +377,7 @@ CASES = {
     "picture_directory": (case_picture_directory, "1280x1024x24"),
     "fullscreen": (case_fullscreen, "1024x768x16"),
     "fullscreen_modes": (case_fullscreen_modes, "xorg"),
+    "primary_right": (case_primary_right, "xorg"),
     "options": (case_options, "1280x1024x24"),
     "option_window": (case_option_window, "1280x1024x24"),
     "options_without_console": (case_options_without_console, "1280x1024x24"),

@@ -1,71 +1,115 @@
-// Display modes: ChangeDisplaySettingsA, and putting the desktop mode back on every way out.
+// Display modes: ChangeDisplaySettingsA on the primary monitor, and putting back what that
+// monitor showed just before, on every way out.
+//
+// As on Windows, the display without a device name is the primary monitor (RandR's primary
+// output; without one, the monitor at the screen's origin), and its top-left is where screen
+// coordinates start (PrimaryMonitorArea). The change is made at once, through RandR on a connection
+// of the layer's own, on that monitor's CRTC only: every other monitor keeps its mode and place.
+// Just before the change the CRTC's configuration is noted, and the restore puts exactly that
+// back, not a mode from the program's start: a resolution the person chose while the program
+// ran in a window comes back after fullscreen. The restore leaves the CRTC alone when it no
+// longer shows the program's mode (the person or another program changed it, or switched the
+// monitor off): their choice stands. The ordinary ways out (closing, a failed opening, the switch
+// back to a window) restore here; every other end of the program leaves that to the mode watcher
+// (mode_watcher.cpp in this folder), which is told each switch before it is made.
 //
 // NOTE: X11 cannot change the colour depth of a running server, so its modes all have the
-// server's depth (24 bits on our machines) and no 16-bit mode is ever listed. A request is
-// served by a mode of exactly the asked width and height whose depth is at least the one asked
-// for; a 16-bit request thus runs at 24 bits. The size must match exactly: SDL would otherwise
-// quietly pick the nearest mode, and the program would never learn that it did not get its own.
-//
-// The change itself happens when the fullscreen window for the mode is shown (SDL switches modes
-// per window); until then the chosen mode is only remembered here. The ordinary ways out
-// (closing, a failed opening, the switch back to a window) restore it here; every other end of
-// the program leaves that to the mode watcher (mode_watcher.cpp in this folder).
+// server's depth (24 bits on our machines, stored in 32 as Windows counts them) and no 16-bit
+// mode is ever listed. A request is served by a mode of exactly the asked width and height when
+// the server's depth is at least the one asked for; a 16-bit request thus runs at 24 bits. The
+// size must match exactly: the program must learn when it cannot have its own mode.
+#include <cstdarg>
 #include <cstddef>
+#include <cstdio>
+#include <errno.h>
 
+#include <X11/Xlib.h>
+
+#include "platform/helpers/crtc.h"
 #include "platform/sdl/internal.h"
 
-static bool modeChosen = false;
-static SDL_DisplayMode chosenMode;
+namespace {
 
-// Colour depth of a mode. 24-bit X visuals are stored in 32 bits, as Windows counts them.
-static int ModeDepth(const SDL_DisplayMode& mode)
+Display* connection = nullptr;
+bool connectionTried = false;
+bool switched = false;  // a switch of ours is in force
+CrtcSwitch inForce;
+unsigned long switchNumber = 0;
+
+// The layer's own connection for RandR, opened on the display SDL uses: SDL's connection can only
+// be had through a window, and the mode changes before any window exists, as on Windows. Null
+// when video does not run on X11; then, as on a server without RandR 1.2 (where no monitor is
+// found), only the current size is on offer.
+Display* Connection()
 {
-    int bits = SDL_BITSPERPIXEL(mode.format);
-    int storedBits = SDL_BYTESPERPIXEL(mode.format) * 8;
-    return storedBits > bits ? storedBits : bits;
+    if (connectionTried) return connection;
+    connectionTried = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return nullptr;
+    connection = XOpenDisplay(nullptr);
+    return connection;
 }
 
-// The display's mode of exactly that size (and frequency, when asked) with the smallest depth
-// not below the asked one.
-static bool FindMode(int width, int height, int depth, int frequency, SDL_DisplayMode* found)
+// Bits per pixel of the server's pixmaps at its default depth: 32 for a 24-bit screen.
+int ScreenBits(Display* display)
 {
-    bool haveMatch = false;
-    int modeCount = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < modeCount; ++i) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
-        if (mode.w != width || mode.h != height) continue;
-        if (depth > 0 && ModeDepth(mode) < depth) continue;
-        if (frequency > 1 && mode.refresh_rate != 0 && mode.refresh_rate != frequency) continue;
-        if (!haveMatch || ModeDepth(mode) < ModeDepth(*found)) {
-            *found = mode;
-            haveMatch = true;
-        }
+    int depth = DefaultDepth(display, DefaultScreen(display));
+    int bits = depth;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    for (int i = 0; formats != nullptr && i < count; ++i) {
+        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
     }
-    return haveMatch;
+    if (formats != nullptr) XFree(formats);
+    return bits;
 }
+
+// Puts back the switch in force, tells the watcher, and says on standard error when the server
+// refused: the program ignores the restore's result, and the person should learn which monitor
+// was left in the program's mode.
+void PutBack()
+{
+    if (!switched) return;
+    switched = false;
+    std::string why;
+    if (PutBackCrtc(connection, inForce, &why) == PUT_BACK_FAILED) {
+        winapi_detail::SayOnStandardError("the display mode of %s could not be put back: %s",
+                                          inForce.outputName.c_str(), why.c_str());
+    }
+    winapi_detail::TellWatcherRestored(switchNumber);
+}
+
+}  // namespace
 
 namespace winapi_detail {
 
-const SDL_DisplayMode* ChosenDisplayMode()
+bool PrimaryMonitorArea(SDL_Rect* area)
 {
-    return modeChosen ? &chosenMode : nullptr;
-}
-
-bool ChosenModeNeedsSwitch()
-{
-    if (!modeChosen) return false;
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return true;
-    bool sameRate = chosenMode.refresh_rate == 0 || desktop.refresh_rate == 0 ||
-                    chosenMode.refresh_rate == desktop.refresh_rate;
-    return chosenMode.w != desktop.w || chosenMode.h != desktop.h || !sameRate;
+    *area = {0, 0, 0, 0};
+    if (!EnsureVideo()) return false;
+    Monitor monitor;
+    if (Connection() == nullptr || !FindPrimaryMonitor(connection, &monitor)) {
+        SDL_GetDisplayBounds(0, area);
+        return false;
+    }
+    *area = {monitor.x, monitor.y, monitor.width, monitor.height};
+    return true;
 }
 
 void RestoreDesktopMode()
 {
-    modeChosen = false;
-    if (DropFullscreenFromWindows()) TellWatcherRestored();
+    PutBack();
+}
+
+void SayOnStandardError(const char* format, ...)
+{
+    char text[400];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text);
+    std::fflush(stderr);
 }
 
 }  // namespace winapi_detail
@@ -76,7 +120,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     if (mode == nullptr) {
         if (PLATFORM_SEAM_FAILS(OP_RESTORE_DISPLAY, "ChangeDisplaySettingsA(restore)"))
             return DISP_CHANGE_FAILED;
-        RestoreDesktopMode();
+        PutBack();
         return DISP_CHANGE_SUCCESSFUL;
     }
     if (PLATFORM_SEAM_FAILS(OP_CHANGE_DISPLAY, "ChangeDisplaySettingsA"))
@@ -89,19 +133,61 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     if (mode->dmSize < needed) return DISP_CHANGE_BADPARAM;
     if (!EnsureVideo()) return DISP_CHANGE_FAILED;
 
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return DISP_CHANGE_FAILED;
-    int width = (mode->dmFields & DM_PELSWIDTH) ? int(mode->dmPelsWidth) : desktop.w;
-    int height = (mode->dmFields & DM_PELSHEIGHT) ? int(mode->dmPelsHeight) : desktop.h;
+    // The monitor as it is now: SDL's notion of the desktop when RandR cannot be had.
+    Monitor monitor = {};
+    int currentFrequency = 0, bits = 32;
+    bool randr = Connection() != nullptr && FindPrimaryMonitor(connection, &monitor);
+    if (randr) {
+        int width = 0, height = 0;
+        DescribeMode(connection, monitor.mode, &width, &height, &currentFrequency);
+        bits = ScreenBits(connection);
+    } else {
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return DISP_CHANGE_FAILED;
+        monitor.width = desktop.w;
+        monitor.height = desktop.h;
+        currentFrequency = desktop.refresh_rate;
+        bits = SDL_BYTESPERPIXEL(desktop.format) * 8;
+    }
+    int width = (mode->dmFields & DM_PELSWIDTH) ? int(mode->dmPelsWidth) : monitor.width;
+    int height = (mode->dmFields & DM_PELSHEIGHT) ? int(mode->dmPelsHeight) : monitor.height;
     int depth = (mode->dmFields & DM_BITSPERPEL) ? int(mode->dmBitsPerPel) : 0;
     int frequency = (mode->dmFields & DM_DISPLAYFREQUENCY) ? int(mode->dmDisplayFrequency) : 0;
+    if (depth > bits) return DISP_CHANGE_BADMODE;
 
-    SDL_DisplayMode found;
-    if (!FindMode(width, height, depth, frequency, &found)) return DISP_CHANGE_BADMODE;
+    // What the monitor shows already needs no switch (the rate too, when one is asked for).
+    bool shown = width == monitor.width && height == monitor.height &&
+                 (frequency <= 1 || currentFrequency == 0 || currentFrequency == frequency);
+    unsigned long found = 0;
+    if (!shown) {
+        if (!randr) return DISP_CHANGE_BADMODE;
+        found = FindOutputMode(connection, monitor, width, height, frequency);
+        if (found == 0) return DISP_CHANGE_BADMODE;
+    }
     if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
     // NOTE: CDS_UPDATEREGISTRY is treated as temporary too: there is nowhere to store a mode
     // for the next session, and a mode that outlives the program is what we avoid.
-    chosenMode = found;
-    modeChosen = true;
+    if (shown) return DISP_CHANGE_SUCCESSFUL;
+
+    // A second switch without a restore between: the first is put back, so that what is noted
+    // is still what the monitor had before this program changed it.
+    PutBack();
+    CrtcSwitch noted;
+    if (!NoteCrtc(connection, monitor, found, &noted)) {
+        RecordFailure("the configuration of %s cannot be read", monitor.name.c_str());
+        return DISP_CHANGE_FAILED;
+    }
+    // The watcher notes the configuration before anything changes it.
+    ++switchNumber;
+    WatchModeChange(switchNumber, SwitchText(noted));
+    std::string why;
+    if (!SwitchCrtc(connection, noted, &why)) {
+        TellWatcherRestored(switchNumber);
+        RecordFailure("%s cannot be switched to %dx%d: %s", monitor.name.c_str(), width, height,
+                      why.c_str());
+        return DISP_CHANGE_FAILED;
+    }
+    inForce = noted;
+    switched = true;
     return DISP_CHANGE_SUCCESSFUL;
 }

@@ -41,8 +41,11 @@ struct PlatformWindow {
     DWORD exStyle;
     PlatformDeviceContext* deviceContext;  // created by the first GetDC, owned by the window
     int depthBits;                         // of the visual chosen when the window was created
-    bool sdlFullscreen;                    // a real mode switch is in force for this window
     bool minimised;
+    // Shown since the last pump: the next pump sends the real client size once more, since a
+    // window manager may have sized the window while it was being shown, before the program
+    // sized its viewport to what it had asked for.
+    bool sizeAfterShow;
     // The last size and activation messages sent, so that SDL's late reports of a state we
     // already announced are not delivered a second time.
     WPARAM lastSizeType;
@@ -123,6 +126,8 @@ void ForgetWindowInContexts(PlatformWindow* window);
 void DestroyDeviceContextOf(PlatformWindow* window);
 // The device context, if some live window owns it.
 PlatformDeviceContext* LookUpDeviceContext(HDC deviceContext);
+// Sends the real client size once more to each window shown since the last pump.
+void SendSizesAfterShow();
 // Sends WM_CLOSE to every live window (SDL's quit request).
 void SendCloseToAllWindows();
 // Sends WM_CLOSE once to each window that another X client destroyed: for the program its
@@ -137,22 +142,24 @@ void WatchX11();
 unsigned long X11WindowOf(SDL_Window* sdlWindow);
 void NoteWindowManagerEvent(const SDL_SysWMmsg* message);
 
-// Display mode.
-// The mode asked for by a successful ChangeDisplaySettingsA, if any (null otherwise).
-const SDL_DisplayMode* ChosenDisplayMode();
-// True when the chosen mode differs from the desktop's, so a real switch is needed.
-bool ChosenModeNeedsSwitch();
-// Puts the desktop mode back on every window that switched it. Safe to call more than once.
+// Display mode (display.cpp).
+// The primary monitor's place and size on the X screen; its top-left is where Win32's screen
+// coordinates start. False (and SDL's display 0 or nothing) when there is no RandR to ask.
+bool PrimaryMonitorArea(SDL_Rect* area);
+// Where Win32's screen coordinates start, as the last window creation found it (messages' points).
+void ScreenOrigin(int* x, int* y);
+// Puts back what the primary monitor showed before the program's switch, if one is in force.
+// Safe to call more than once.
 void RestoreDesktopMode();
-// Takes every window that switched the mode out of SDL's fullscreen, which restores the mode;
-// true when some window had switched it.
-bool DropFullscreenFromWindows();
-// The mode watcher (mode_watcher.cpp). WatchModeChange starts it if it does not run yet and
-// tells it, before the change is made, the size of the mode about to be set; it returns once the
-// watcher has noted the desktop's configuration. TellWatcherRestored tells it that the program
-// put the desktop's mode back itself.
-void WatchModeChange(int width, int height);
-void TellWatcherRestored();
+// A line "<program>: <text>" on standard error, for what the layer must tell the person itself
+// because the program ignores the call's result.
+void SayOnStandardError(const char* format, ...) PRINTF_FORMAT(1, 2);
+// The mode watcher (mode_watcher.cpp). WatchModeChange starts it if none runs (again, if the one
+// before has ended) and tells it switch number `number` with its record (helpers/crtc.h), before
+// the change is made; it returns once the watcher has noted it, or after a short wait.
+// TellWatcherRestored tells it that the program took that switch back itself.
+void WatchModeChange(unsigned long number, const std::string& record);
+void TellWatcherRestored(unsigned long number);
 
 // Frame sizes used by AdjustWindowRectEx and undone by CreateWindowExA.
 struct FrameInsets {

@@ -26,8 +26,11 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD t
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
-        msg.pt.x = x;
-        msg.pt.y = y;
+        // In screen coordinates, which start at the primary monitor's top-left.
+        int originX = 0, originY = 0;
+        winapi_detail::ScreenOrigin(&originX, &originY);
+        msg.pt.x = x - originX;
+        msg.pt.y = y - originY;
     }
     return msg;
 }
@@ -134,6 +137,10 @@ void PumpEvents()
     SDL_Event event;
     bool closeRequested = false;
     while (SDL_PollEvent(&event)) TranslateEvent(event, &closeRequested);
+    // A window shown since the last pump gets its real client size once more: the program sizes
+    // its viewport to the size it asked for after showing, and a window manager may already have
+    // given the window another.
+    winapi_detail::SendSizesAfterShow();
     // A window another X client destroyed (seen in those events, or in an X error about it
     // while drawing) closes as if the user had closed it.
     winapi_detail::AnnounceGoneWindows();

@@ -1,5 +1,6 @@
-// The program's side of the mode watcher (helpers/mode_watcher.h): started once, before the first
-// real mode change, and told about each change and each restore.
+// The program's side of the mode watcher (helpers/mode_watcher.h): started before the first real
+// mode change (and again at a later one, if it has ended meanwhile), and told about each change,
+// with its number and what it changes, and each restore.
 //
 // NOTE: the program installs no signal handlers for the mode. Whatever ends it without closing
 // (a signal, a crash, a lost X connection) closes its end of the watcher's input, and the
@@ -7,6 +8,7 @@
 // only do that with X and SDL calls, which are not safe inside a signal handler.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/helpers/channel.h"
@@ -17,28 +19,23 @@ namespace {
 
 HelperProcess watcher = {-1, -1, -1};
 LineReader watcherReplies = {-1, {}};
-bool watcherStarted = false;
-// How long the program waits for the watcher to have read the desktop's configuration, and at
-// its end for the watcher to have finished.
+bool endRegistered = false;
+bool saidWithoutWatcher = false;
+// How long the program waits for the watcher to have noted a switch, and at its end for the
+// watcher to have finished.
 constexpr int kReadyTimeoutMs = 5000;
 constexpr int kEndTimeoutMs = 2000;
 
-// A line to the watcher. One that has gone (it could not reach the X server) is reaped at once
-// rather than left a zombie for the rest of the run.
-bool Tell(const char* line)
+// A line to the watcher. One that has gone (killed, or it could not reach the X server) is
+// reaped at once rather than left a zombie, and the record cleared, so that the next switch
+// starts another.
+bool Tell(const std::string& line)
 {
     if (watcher.pid <= 0) return false;
-    if (SendLine(watcher.toHelper, line)) return true;
+    if (SendLine(watcher.toHelper, line.c_str())) return true;
     EndHelper(&watcher, kNoDeadline);
-    watcherReplies.descriptor = -1;
+    watcherReplies = {-1, {}};
     return false;
-}
-
-// Waits for the watcher's "ready"; false when it did not come in time or the watcher ended.
-bool AwaitReady()
-{
-    std::string reply;
-    return ReceiveLine(&watcherReplies, &reply, kReadyTimeoutMs) == LINE_READ && reply == "ready";
 }
 
 // At the program's exit, however it exits (a return from main, exit() after a fatal X error):
@@ -47,31 +44,65 @@ bool AwaitReady()
 void EndWatcher()
 {
     EndHelper(&watcher, kEndTimeoutMs);
-    watcherReplies.descriptor = -1;
+    watcherReplies = {-1, {}};
+}
+
+bool Start()
+{
+    if (!StartHelper(kModeWatcherRole, nullptr, &watcher)) return false;
+    watcherReplies = {watcher.fromHelper, {}};
+    if (!endRegistered) std::atexit(EndWatcher);
+    endRegistered = true;
+    return true;
+}
+
+// Waits for "ready N" of this switch; answers to earlier switches that come late are passed
+// over. LINE_ENDED when the watcher ended first.
+LineResult AwaitReady(unsigned long number)
+{
+    const std::string wanted = "ready " + std::to_string(number);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (spent >= kReadyTimeoutMs) return LINE_TIMED_OUT;
+        std::string reply;
+        LineResult result = ReceiveLine(&watcherReplies, &reply, int(kReadyTimeoutMs - spent));
+        if (result != LINE_READ || reply == wanted) return result;
+    }
 }
 
 }  // namespace
 
 namespace winapi_detail {
 
-void WatchModeChange(int width, int height)
+void WatchModeChange(unsigned long number, const std::string& record)
 {
-    if (!watcherStarted) {
-        watcherStarted = true;
-        if (!StartHelper(kModeWatcherRole, nullptr, &watcher)) return;
-        watcherReplies.descriptor = watcher.fromHelper;
-        std::atexit(EndWatcher);
+    const std::string line = "switch " + std::to_string(number) + " " + record;
+    // A watcher that ended since the last switch (or during this one) is replaced, once.
+    bool confirmed = false;
+    for (int attempt = 0; attempt < 2 && !confirmed; ++attempt) {
+        if (watcher.pid <= 0 && !Start()) break;
+        if (!Tell(line)) continue;
+        LineResult result = AwaitReady(number);
+        confirmed = result == LINE_READ;
+        if (result == LINE_TIMED_OUT) break;  // slow or stopped: it may still note the switch
+        if (result == LINE_ENDED) EndHelper(&watcher, kNoDeadline);
     }
-    char line[64];
-    std::snprintf(line, sizeof line, "switch %d %d", width, height);
     // Without a watcher that answers, the change is still made: only the ways out that end the
-    // program before it can close its window then leave the mode behind.
-    if (Tell(line)) AwaitReady();
+    // program before it can close its window then leave the mode behind. The person is told once.
+    if (!confirmed && !saidWithoutWatcher) {
+        saidWithoutWatcher = true;
+        SayOnStandardError("no mode watcher confirmed the display mode change: if this program "
+                           "is killed, the display may keep its mode");
+    }
 }
 
-void TellWatcherRestored()
+void TellWatcherRestored(unsigned long number)
 {
-    Tell("restored");
+    Tell("restored " + std::to_string(number));
 }
 
 }  // namespace winapi_detail

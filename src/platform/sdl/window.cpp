@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include "platform/sdl/internal.h"
 
 namespace {
@@ -24,6 +28,10 @@ constexpr int kCaptionHeight = 23;
 constexpr int kMenuHeight = 20;
 
 std::vector<WindowClass> classes;
+// Where Win32's screen coordinates start on the X screen (the primary monitor's top-left), as the
+// last window creation found it.
+int originX = 0;
+int originY = 0;
 std::vector<PlatformWindow*> windows;
 WORD nextClassAtom = 0xC000;
 
@@ -77,6 +85,41 @@ SDL_Window* CreateGlWindow(const char* title, int x, int y, int width, int heigh
         }
     }
     return nullptr;
+}
+
+// Whether an EWMH window manager runs: it names its check window on the root window.
+bool WindowManagerRuns(Display* display)
+{
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &value);
+    if (value != nullptr) XFree(value);
+    return status == Success && type == XA_WINDOW && count == 1;
+}
+
+// The window manager's fullscreen state, asked for as EWMH has it for a window not yet mapped:
+// the property, which the window manager reads when the window is shown.
+//
+// NOTE: only when a window manager runs. Nobody else reads the property, and SDL takes its own
+// notice of it for a state of the window: a fullscreen window destroyed by another X client then
+// hung SDL_DestroyWindow (waiting for an event that never came) on a server without one.
+void AskForFullscreenState(SDL_Window* sdlWindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    if (!WindowManagerRuns(display)) return;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&fullscreen), 1);
+    XFlush(display);
 }
 
 }  // namespace
@@ -168,16 +211,26 @@ void NoteScreenSaveReachedDefault(PlatformWindow* window)
     window->screenSaveToDefault = true;
 }
 
-bool DropFullscreenFromWindows()
+void SendSizesAfterShow()
 {
-    bool dropped = false;
-    for (PlatformWindow* window : windows) {
-        if (!window->sdlFullscreen) continue;
-        window->sdlFullscreen = false;
-        SDL_SetWindowFullscreen(window->sdlWindow, 0);
-        dropped = true;
+    bool anyShown = false;
+    for (PlatformWindow* window : windows) anyShown = anyShown || window->sizeAfterShow;
+    if (!anyShown) return;
+    std::vector<PlatformWindow*> open = windows;
+    for (PlatformWindow* window : open) {
+        if (LookUpWindow(window) == nullptr || !window->sizeAfterShow) continue;
+        window->sizeAfterShow = false;
+        if (window->minimised) continue;
+        int w = 0, h = 0;
+        ClientSize(window, &w, &h);
+        SendSize(window, SIZE_RESTORED, w, h, false);
     }
-    return dropped;
+}
+
+void ScreenOrigin(int* x, int* y)
+{
+    *x = originX;
+    *y = originY;
 }
 
 void SendCloseToAllWindows()
@@ -294,10 +347,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
 
-    // SDL sizes and places the client area; the frame is the desktop's business.
+    // SDL sizes and places the client area; the frame is the desktop's business. Win32's
+    // (0, 0) is the primary monitor's top-left, wherever that monitor lies on the X screen.
+    SDL_Rect primary;
+    PrimaryMonitorArea(&primary);
+    originX = primary.x;
+    originY = primary.y;
     FrameInsets insets = FrameInsetsFor(style, exStyle, menu != nullptr);
-    int clientX = x + insets.left;
-    int clientY = y + insets.top;
+    int clientX = originX + x + insets.left;
+    int clientY = originY + y + insets.top;
     int clientWidth = std::max(1, width - insets.left - insets.right);
     int clientHeight = std::max(1, height - insets.top - insets.bottom);
     bool decorated = (style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME);
@@ -305,26 +363,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (!decorated) flags |= SDL_WINDOW_BORDERLESS;
     if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-    const SDL_DisplayMode* mode = ChosenDisplayMode();
-    bool switchMode = false;
-    if ((style & WS_POPUP) && mode != nullptr) {
-        // A popup after a mode change covers the screen in that mode. A borderless window at
-        // the origin does so with or without a window manager; SDL's fullscreen flag is added
-        // only when the mode really has to change, since without a window manager it changes
-        // nothing but SDL's bookkeeping.
-        clientX = 0;
-        clientY = 0;
-        clientWidth = mode->w;
-        clientHeight = mode->h;
-        flags |= SDL_WINDOW_BORDERLESS;
-        if (ChosenModeNeedsSwitch()) {
-            flags |= SDL_WINDOW_FULLSCREEN;
-            switchMode = true;
-        }
-    }
 
-    // The watcher notes the desktop's configuration before anything changes it.
-    if (switchMode) WatchModeChange(mode->w, mode->h);
     int depthBits = 0;
     SDL_Window* sdlWindow = CreateGlWindow(windowName ? windowName : "", clientX, clientY,
                                            clientWidth, clientHeight, flags, &depthBits);
@@ -332,12 +371,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         RecordSdlFailure("no window with a double-buffered RGBA OpenGL visual");
         return nullptr;
     }
-    if (switchMode && SDL_SetWindowDisplayMode(sdlWindow, mode) != 0) {
-        RecordSdlFailure("the display mode cannot be set on the window");
-        SDL_DestroyWindow(sdlWindow);
-        TellWatcherRestored();
-        return nullptr;
-    }
+    // A popup that covers the primary monitor exactly is what Windows takes for a fullscreen
+    // program: a window manager is asked to treat it as one (above its panels, and sized to the
+    // monitor by those, such as Wayland's, that give a fullscreen window the whole output).
+    // Without a window manager the window stays as made.
+    bool coversPrimary = (style & WS_POPUP) && clientX == primary.x && clientY == primary.y &&
+                         clientWidth == primary.w && clientHeight == primary.h;
+    if (coversPrimary) AskForFullscreenState(sdlWindow);
 
     PlatformWindow* window = new PlatformWindow();
     window->sdlWindow = sdlWindow;
@@ -347,7 +387,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->style = style;
     window->exStyle = exStyle;
     window->depthBits = depthBits;
-    window->sdlFullscreen = switchMode;
     window->x11Window = X11WindowOf(sdlWindow);
     windows.push_back(window);
 
@@ -379,9 +418,7 @@ BOOL DestroyWindow(HWND handle)
     DestroyDeviceContextOf(window);
     DropQueuedMessages(window);
     windows.erase(std::find(windows.begin(), windows.end(), window));
-    // Destroying a fullscreen window also puts SDL's desktop mode back.
     SDL_DestroyWindow(window->sdlWindow);
-    if (window->sdlFullscreen) TellWatcherRestored();
     delete window;
     if (windows.empty()) SDL_EnableScreenSaver();
     return TRUE;
@@ -413,6 +450,7 @@ BOOL ShowWindow(HWND handle, int showCommand)
         SDL_ShowWindow(window->sdlWindow);
         if (restoring) SDL_RestoreWindow(window->sdlWindow);
         window->minimised = false;
+        window->sizeAfterShow = true;
         // SDL reports neither activation nor size for a window being shown; Windows sends both.
         SendActivation(window, WA_ACTIVE, false, false);
         if (LookUpWindow(window) == nullptr) break;

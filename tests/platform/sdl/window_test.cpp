@@ -55,7 +55,7 @@ TEST_F(WindowTest, AdjustedRectangleGivesExactlyTheAskedClientArea)
     }
 }
 
-TEST_F(WindowTest, CreatingAndShowingSendSizeAndActivationAtOnceAndOnlyOnce)
+TEST_F(WindowTest, CreatingAndShowingSendSizeAndActivationAtOnceAndTheSizeAgainAtTheNextPump)
 {
     HWND window = Open(WS_OVERLAPPEDWINDOW, 1024, 768, "sync");
     ASSERT_NE(window, nullptr);
@@ -74,11 +74,24 @@ TEST_F(WindowTest, CreatingAndShowingSendSizeAndActivationAtOnceAndOnlyOnce)
     EXPECT_EQ(CountReceived(WM_SIZE), 2);
     EXPECT_TRUE(SetForegroundWindow(window));
 
+    // The first pump after showing sends the real client size once more: a window manager may
+    // have sized the window while it was shown, and the program has sized its viewport to what
+    // it asked for since. That message comes last, after anything the program did meanwhile.
+    size_t afterShow = received.size();
+    PeekMessageA(nullptr, nullptr, 0, 0, PM_NOREMOVE);  // a null record pumps nothing
+    EXPECT_EQ(CountReceived(WM_SIZE), 2);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const ReceivedMessage* again = FindReceived(WM_SIZE, SIZE_RESTORED, afterShow);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->lParam, MAKELPARAM(1024, 768));
+    EXPECT_EQ(CountReceived(WM_SIZE), 3);
+
     // SDL's own reports of the same state, arriving later, are not delivered again.
     ASSERT_TRUE(FocusAndWait(window));
     PumpPending();
     EXPECT_EQ(CountReceived(WM_ACTIVATE), 1);
-    EXPECT_EQ(CountReceived(WM_SIZE), 2);
+    EXPECT_EQ(CountReceived(WM_SIZE), 3);
     EXPECT_TRUE(ShowWindow(window, SW_SHOW));  // was visible: nothing new
     EXPECT_EQ(CountReceived(WM_ACTIVATE), 1);
 }
