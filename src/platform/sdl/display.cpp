@@ -18,10 +18,7 @@
 // mode is ever listed. A request is served by a mode of exactly the asked width and height when
 // the server's depth is at least the one asked for; a 16-bit request thus runs at 24 bits. The
 // size must match exactly: the program must learn when it cannot have its own mode.
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
-#include <errno.h>
 
 #include <X11/Xlib.h>
 
@@ -99,17 +96,6 @@ bool PrimaryMonitorArea(SDL_Rect* area)
 void RestoreDesktopMode()
 {
     PutBack();
-}
-
-void SayOnStandardError(const char* format, ...)
-{
-    char text[400];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text);
-    std::fflush(stderr);
 }
 
 }  // namespace winapi_detail

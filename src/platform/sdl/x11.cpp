@@ -10,7 +10,6 @@
 // was there before (SDL's, which restores the display mode and passes them on). A server that
 // goes away is reported once (EndOnLostConnection).
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include <SDL_syswm.h>
@@ -82,8 +81,8 @@ int DropErrorsAboutGoneWindows(Display* display, XErrorEvent* error)
 int EndOnLostConnection(Display* display)
 {
     if (getpid() == watchingProcess) {
-        std::fprintf(stderr, "torus-viewer: the connection to the X server %s was lost\n",
-                     DisplayString(display));
+        winapi_detail::SayOnStandardError("the connection to the X server %s was lost",
+                                          DisplayString(display));
     }
     _exit(1);
 }
