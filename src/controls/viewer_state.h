@@ -18,7 +18,7 @@ extern bool fullscreen;  // fullscreen wanted, and in use while the window is op
 extern bool keys[256];   // key-down flag per virtual-key code
 // A key that goes down and up again before the frame loop has looked at the key table acts as if
 // held for one idle iteration: its release waits for that look.
-extern bool keyDownUnseen[256];       // went down since the frame loop last looked at the table
+extern bool keyDownUnseen[256];  // pressed anew (not an auto-repeat) since the loop's last look
 extern bool keyReleaseDeferred[256];  // went up before that look; cleared from keys after it
 
 // Scene switches.

@@ -6,17 +6,24 @@
 
 namespace viewer {
 
+// Bit 30 of a key message's long parameter: the key was already down before this message, so a
+// key-down carrying it is an auto-repeat.
+static const LPARAM kKeyWasDown = LPARAM(1) << 30;
+
 // Stores a key message into the key table. Codes past the table's end come only from messages
 // that some other program posted, never from the keyboard: they are ignored.
 //
 // A release whose press the frame loop has not seen yet (a quick tap, or any tap while frames are
-// slow) is held back until the loop has looked once, so that no press goes unnoticed.
-static void SetKey(WPARAM code, bool down)
+// slow) is held back until the loop has looked once, so that no press goes unnoticed. Only a new
+// press counts as unseen: an auto-repeat (or any key-down of a key already in the table) leaves
+// the mark as it was, so the release of a key held across looks takes effect at once, even when
+// the last auto-repeat comes just before it.
+static void SetKey(WPARAM code, bool down, LPARAM longParam)
 {
     if (code >= sizeof(keys) / sizeof(keys[0])) return;
     if (down) {
+        if ((longParam & kKeyWasDown) == 0 && !keys[code]) keyDownUnseen[code] = true;
         keys[code] = true;
-        keyDownUnseen[code] = true;
         keyReleaseDeferred[code] = false;
     } else if (keyDownUnseen[code]) {
         keyReleaseDeferred[code] = true;
@@ -53,11 +60,11 @@ LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wordParam, L
         return 0;
 
     case WM_KEYDOWN:
-        SetKey(wordParam, true);
+        SetKey(wordParam, true, longParam);
         return 0;
 
     case WM_KEYUP:
-        SetKey(wordParam, false);
+        SetKey(wordParam, false, longParam);
         return 0;
 
     case WM_SIZE:

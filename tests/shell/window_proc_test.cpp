@@ -7,6 +7,7 @@
 #include "controls/key_commands.h"
 #include "controls/viewer_state.h"
 #include "platform/platform_seam.h"
+#include "scene/scene.h"
 #include "shell/render_window.h"
 #include "shell_test.h"
 
@@ -110,6 +111,77 @@ TEST_F(WindowProc, AKeyTappedBetweenTwoLooksActsForOneIteration)
     Send(WM_KEYUP, 'F');
     LookAtKeys();
     EXPECT_FALSE(smoothShading);
+}
+
+// Long parameters of key messages as the keyboard sends them: a repeat count of 1; bit 30 set
+// when the key was already down (an auto-repeat, and every release); bit 31 set on a release.
+const LPARAM kFirstPress = 1;
+const LPARAM kAutoRepeat = 1 | (LPARAM(1) << 30);
+const LPARAM kRelease = 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+
+// One idle iteration of the frame loop, frame included: draw, present, apply the keys. True when
+// the frame turned the torus.
+bool IdleIteration()
+{
+    const float tiltBefore = tiltAngle;
+    EXPECT_TRUE(RenderFrame());
+    SwapBuffers(deviceContext);
+    EXPECT_TRUE(ApplyKeyCommands());
+    ReleaseTappedKeys();
+    return tiltAngle != tiltBefore;
+}
+
+TEST_F(WindowProc, AHeldKeyActsAtEachIterationFromItsPressToItsRelease)
+{
+    // A key held for n idle iterations: pressed, auto-repeated after each iteration, and at last
+    // an auto-repeat and the release handled together, between the same two iterations. Held
+    // commands (W, S, Up) run at each of the n iterations and at no later one; the one-shot P
+    // runs once per key-down message that an iteration saw, so also n times. With n = 0 the key
+    // is tapped (pressed and released before any iteration): it acts once.
+    const WPARAM commandKeys[] = {'W', 'S', VK_UP, 'P'};
+    for (WPARAM code : commandKeys) {
+        for (int held : {0, 1, 3, 6}) {
+            SCOPED_TRACE(testing::Message() << "key " << code << ", held " << held);
+            CloseRenderWindow();
+            ResetViewerState();
+            ASSERT_TRUE(OpenRenderWindow("Project #3: Talvoren", 1024, 768, 16, false));
+            DrainMessages();
+            stepMode = 1;  // the torus turns only when S asks for a step
+
+            Send(WM_KEYDOWN, code, kFirstPress);
+            int steps = 0;
+            for (int i = 0; i < held; ++i) {
+                if (IdleIteration()) ++steps;
+                if (i + 1 < held) Send(WM_KEYDOWN, code, kAutoRepeat);
+            }
+            if (held > 0) Send(WM_KEYDOWN, code, kAutoRepeat);
+            Send(WM_KEYUP, code, kRelease);
+            for (int i = 0; i < 3; ++i)
+                if (IdleIteration()) ++steps;
+            EXPECT_FALSE(keys[code]);
+
+            const int acts = held > 0 ? held : 1;
+            float tiltSpeedAfter = 0.2f;
+            if (code == VK_UP)
+                for (int i = 0; i < acts; ++i) tiltSpeedAfter -= 0.01f;
+            EXPECT_EQ(turns, code == 'W' ? 50 + acts : 50);
+            EXPECT_EQ(steps, code == 'S' ? acts : 0) << "rotation steps";
+            EXPECT_EQ(tiltSpeed, tiltSpeedAfter);
+            EXPECT_EQ(wireframe, code == 'P' && acts % 2 == 1);
+        }
+    }
+
+    // Key-downs without bit 30 (a message another program posted) of a key already in the table
+    // are no new press either.
+    turns = 50;
+    Send(WM_KEYDOWN, 'W', kFirstPress);
+    IdleIteration();
+    Send(WM_KEYDOWN, 'W', kFirstPress);
+    IdleIteration();
+    Send(WM_KEYDOWN, 'W', kFirstPress);
+    Send(WM_KEYUP, 'W', kRelease);
+    IdleIteration();
+    EXPECT_EQ(turns, 52);
 }
 
 TEST_F(WindowProc, EscapeTappedBeforeTheFirstIdleIterationEndsTheLoop)

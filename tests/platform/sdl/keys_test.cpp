@@ -257,6 +257,31 @@ TEST_F(KeyTest, RealKeyPressesArriveAsKeyMessagesAndEscapeAsCharacter27)
     }
 }
 
+// A key held down over the window: the X server's auto-repeat gives more key-downs, each marked
+// as a repeat (bit 30: the key was already down), unlike the first; the release carries bits 30
+// and 31.
+TEST_F(KeyTest, AutoRepeatedKeyDownsCarryThePreviousKeyState)
+{
+    std::string xWindow = std::to_string(XWindowOf(window));
+    ASSERT_EQ(system(("xdotool keydown --window " + xWindow + " w").c_str()), 0);
+    const bool repeated = PumpUntil([&] { return CountReceived(WM_KEYDOWN) >= 3; });
+    ASSERT_EQ(system(("xdotool keyup --window " + xWindow + " w").c_str()), 0);
+    ASSERT_TRUE(repeated) << "the held key was not auto-repeated";
+    ASSERT_TRUE(PumpUntil([&] { return FindReceived(WM_KEYUP, 'W') != nullptr; }));
+
+    std::vector<ReceivedMessage> keys = KeyMessages();
+    ASSERT_GE(keys.size(), 4u);
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].message, UINT(WM_KEYDOWN));
+        EXPECT_EQ(keys[i].wParam, WPARAM('W'));
+        EXPECT_EQ((keys[i].lParam >> 30) & 1, i == 0 ? 0 : 1);
+        EXPECT_EQ((keys[i].lParam >> 31) & 1, 0);
+    }
+    EXPECT_EQ(keys.back().message, UINT(WM_KEYUP));
+    EXPECT_EQ((keys.back().lParam >> 30) & 3, 3);
+}
+
 // The keyboard focus moving to another window releases the keys held over this one.
 TEST_F(KeyTest, HeldKeysAreReleasedWhenTheFocusLeaves)
 {
