@@ -41,6 +41,12 @@ void SeamReset();
 // Makes every later call of the operation fail until SeamReset.
 void SeamFail(PlatformOperation operation);
 
+// Makes mode changes that ask for fewer bits per pixel than `bits` fail with DISP_CHANGE_BADMODE,
+// as Windows 8 and later refuse such modes to programs that declare those versions supported.
+// A request without a depth (no DM_BITSPERPEL) is served as usual. 0 turns it off; so does
+// SeamReset.
+void SeamRefuseDepthsBelow(int bits);
+
 // Answers the next message box with the given result (IDYES, IDNO, IDOK) instead of showing it.
 // Answers are used in the order they were queued. With no answer queued, boxes are shown for real,
 // unless SeamAnswerAllBoxes is on.

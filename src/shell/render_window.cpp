@@ -71,7 +71,16 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
         dmScreenSettings.dmPelsHeight = static_cast<DWORD>(height);
         dmScreenSettings.dmBitsPerPel = static_cast<DWORD>(colourBits);
         dmScreenSettings.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-        if (ChangeDisplaySettingsA(&dmScreenSettings, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
+        LONG changed = ChangeDisplaySettingsA(&dmScreenSettings, CDS_FULLSCREEN);
+        // NOTE: Windows 8 and later refuse every mode below 32 bits per pixel to a program whose
+        // manifest names them (their displays run at 32 bits whatever a program asks for). The
+        // asked size at the display's own depth serves then, as on X, which cannot change depth;
+        // only a display without that size leads to the question.
+        if (changed != DISP_CHANGE_SUCCESSFUL) {
+            dmScreenSettings.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+            changed = ChangeDisplaySettingsA(&dmScreenSettings, CDS_FULLSCREEN);
+        }
+        if (changed != DISP_CHANGE_SUCCESSFUL) {
             if (MessageBoxA(nullptr,
                             "The Requested Fullscreen Mode Is Not Supported By\n"
                             "Your Video Card. Use Windowed Mode Instead?",

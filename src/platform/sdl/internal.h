@@ -79,6 +79,8 @@ bool HaveRealDisplay();
 // SeamLogCall records the call; SeamCallFails also tells whether a failure was injected.
 void SeamLogCall(const char* name);
 bool SeamCallFails(PlatformOperation operation, const char* name);
+// True when a test has the display refuse a mode of that many bits per pixel.
+bool SeamRefusesDepth(int bits);
 // A queued or automatic answer for a box, or 0 to show it for real. Records the box either way.
 int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define PLATFORM_SEAM_LOG(name) winapi_detail::SeamLogCall(name)
@@ -88,12 +90,14 @@ int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // How the last box shown for real ended, as its helper or SDL reported it.
 void SeamNoteBoxReport(int report);
 #define PLATFORM_SEAM_NOTE_BOX_REPORT(report) winapi_detail::SeamNoteBoxReport(report)
+#define PLATFORM_SEAM_REFUSES_DEPTH(bits) winapi_detail::SeamRefusesDepth(bits)
 #else
 // The program's copy: no hooks at all, not even empty functions.
 #define PLATFORM_SEAM_LOG(name) ((void)0)
 #define PLATFORM_SEAM_FAILS(operation, name) false
 #define PLATFORM_SEAM_ANSWER(owner, text, caption, type) 0
 #define PLATFORM_SEAM_NOTE_BOX_REPORT(report) ((void)0)
+#define PLATFORM_SEAM_REFUSES_DEPTH(bits) false
 #endif
 
 // Failure reasons: each failing call of the layer records one line with RecordFailure, which is

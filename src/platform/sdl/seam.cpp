@@ -8,6 +8,7 @@
 static std::bitset<OP_COUNT> failingOperations;
 static std::deque<int> queuedAnswers;
 static bool answerAllBoxes = false;
+static int lowestDepthServed = 0;
 static std::vector<RecordedMessageBox> recordedBoxes;
 static std::vector<std::string> callLog;
 static int lastBoxReport = kNoBoxReport;
@@ -17,6 +18,7 @@ void SeamReset()
     failingOperations.reset();
     queuedAnswers.clear();
     answerAllBoxes = false;
+    lowestDepthServed = 0;
     recordedBoxes.clear();
     callLog.clear();
     lastBoxReport = kNoBoxReport;
@@ -30,6 +32,11 @@ int SeamLastBoxReport()
 void SeamFail(PlatformOperation operation)
 {
     if (operation >= 0 && operation < OP_COUNT) failingOperations.set(operation);
+}
+
+void SeamRefuseDepthsBelow(int bits)
+{
+    lowestDepthServed = bits;
 }
 
 void SeamQueueAnswer(int answer)
@@ -85,6 +92,11 @@ bool SeamCallFails(PlatformOperation operation, const char* name)
     if (operation < 0 || operation >= OP_COUNT || !failingOperations.test(operation)) return false;
     RecordFailure("failure injected by a test");
     return true;
+}
+
+bool SeamRefusesDepth(int bits)
+{
+    return bits < lowestDepthServed;
 }
 
 int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type)

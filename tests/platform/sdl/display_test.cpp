@@ -66,6 +66,26 @@ TEST_F(ExactScreen, OnlyTheScreensSizeIsGranted)
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }
 
+TEST_F(ExactScreen, TheSeamsDisplayRefusesLowDepthsButNotARequestWithoutOne)
+{
+    ExpectScreen(1024, 768);
+    SeamRefuseDepthsBelow(32);
+    EXPECT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_BADMODE);
+    EXPECT_EQ(RequestMode(1024, 768, 24), DISP_CHANGE_BADMODE);
+    EXPECT_EQ(RequestMode(1024, 768, 32), DISP_CHANGE_SUCCESSFUL);
+    DEVMODEA sizeOnly = {};
+    sizeOnly.dmSize = sizeof(sizeOnly);
+    sizeOnly.dmPelsWidth = 1024;
+    sizeOnly.dmPelsHeight = 768;
+    sizeOnly.dmBitsPerPel = 16;  // not named in the field mask: ignored
+    sizeOnly.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    EXPECT_EQ(ChangeDisplaySettingsA(&sizeOnly, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    sizeOnly.dmPelsWidth = 640;
+    EXPECT_EQ(ChangeDisplaySettingsA(&sizeOnly, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
+    SeamReset();
+    EXPECT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
+}
+
 TEST_F(ExactScreen, PopupAfterTheModeChangeCoversTheScreen)
 {
     ExpectScreen(1024, 768);
