@@ -394,7 +394,7 @@ def test_manifest(args, exe):
                root.findall("compat:compatibility/compat:application/compat:supportedOS", ns)]
     check(sorted(systems) == sorted(SUPPORTED_OS),
           f"manifest: supports {', '.join(SUPPORTED_OS.get(i, i) for i in systems)} "
-          f"(Windows 7 to 11 wanted)")
+          f"(Windows 7 to 11 wanted; on 8 and later, fullscreen runs at the display's depth)")
     settings = root.find("asm3:application/asm3:windowsSettings", ns)
     aware = settings.findtext("ws2005:dpiAware", None, ns) if settings is not None else None
     awareness = settings.findtext("ws2016:dpiAwareness", None, ns) if settings is not None else None
