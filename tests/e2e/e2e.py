@@ -120,9 +120,10 @@ class Run(Session):
         """A real key press over the viewer's window, held long enough for an idle iteration
         to see it (a press whose release is handled first has no effect)."""
         target = ["--window", window] if window else []
-        self.x("xdotool", "keydown", *target, key)
-        time.sleep(hold)
-        self.x("xdotool", "keyup", *target, key)
+        # One xdotool run for press, hold and release: a second run started for the release
+        # could come late on a loaded machine, after the server's auto-repeat has begun, and a
+        # repeat presses a one-shot key again.
+        self.x("xdotool", "keydown", *target, key, "sleep", str(hold), "keyup", *target, key)
         time.sleep(0.3)
 
     def titled(self, title, timeout=None):
