@@ -1,4 +1,5 @@
-// Device contexts, the pixel format, GL rendering contexts and the buffer swap.
+// Device contexts, the pixel format, GL rendering contexts and the buffer swap (for a window of an
+// emulated display, offscreen.cpp shows the frame).
 //
 // Each window has one device context (as with CS_OWNDC) and one pixel format: the visual SDL
 // chose when the window was created (double-buffered RGBA, 8 bits a channel, a 24- or 16-bit
@@ -41,6 +42,7 @@ void ForgetWindowInContexts(PlatformWindow* window)
 {
     for (PlatformRenderContext* context : contexts) {
         if (context->window == window) context->window = nullptr;
+        if (context->offscreenWindow == window) context->offscreenWindow = nullptr;
     }
 }
 
@@ -53,6 +55,16 @@ void DestroyDeviceContextOf(PlatformWindow* window)
 int LiveContextCount()
 {
     return int(contexts.size());
+}
+
+PlatformRenderContext* CurrentRenderContext()
+{
+    SDL_GLContext current = SDL_GL_GetCurrentContext();
+    if (current == nullptr) return nullptr;
+    for (PlatformRenderContext* context : contexts) {
+        if (context->sdlContext == current) return context;
+    }
+    return nullptr;
 }
 
 }  // namespace winapi_detail
@@ -124,7 +136,8 @@ BOOL SwapBuffers(HDC deviceContext)
     if (dc == nullptr || dc->pixelFormat == 0) return FALSE;
     // A window another X client destroyed has nothing to show a frame on.
     if (dc->window->x11Gone) return FALSE;
-    SDL_GL_SwapWindow(dc->window->sdlWindow);
+    // An emulated display's frame is scaled onto the window first.
+    if (!PresentOffscreen(dc->window)) SDL_GL_SwapWindow(dc->window->sdlWindow);
     return TRUE;
 }
 
@@ -145,7 +158,9 @@ HGLRC wglCreateContext(HDC deviceContext)
         return nullptr;
     }
     SDL_GL_MakeCurrent(previousContext ? previousWindow : nullptr, previousContext);
-    PlatformRenderContext* context = new PlatformRenderContext{sdlContext, dc->window};
+    PlatformRenderContext* context = new PlatformRenderContext();
+    context->sdlContext = sdlContext;
+    context->window = dc->window;
     contexts.push_back(context);
     return context;
 }
@@ -170,6 +185,7 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext)
         RecordSdlFailure("the OpenGL context cannot be made current");
         return FALSE;
     }
+    BindOffscreen(context, dc->window);
     return TRUE;
 }
 

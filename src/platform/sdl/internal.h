@@ -58,11 +58,23 @@ struct PlatformWindow {
     unsigned long x11Window;   // the X window under SDL's, 0 when not on X11
     bool x11Gone;              // another X client destroyed it (x11.cpp)
     bool goneAnnounced;        // and the window procedure has had its WM_CLOSE for that
+    // A popup opened while a display was emulated: it covers the primary monitor, and the program
+    // sees a client area of the emulated size (0 x 0 for every other window).
+    int emulatedWidth;
+    int emulatedHeight;
 };
 
 struct PlatformRenderContext {
     SDL_GLContext sdlContext;
     PlatformWindow* window;  // cleared when the window goes first
+    // The offscreen framebuffer of an emulated display, in this context (0 for none), and its
+    // size; its objects go with the context.
+    unsigned int framebuffer;
+    unsigned int colourBuffer;
+    unsigned int depthBuffer;
+    int offscreenWidth;
+    int offscreenHeight;
+    PlatformWindow* offscreenWindow;  // the window it is shown on
 };
 
 namespace winapi_detail {
@@ -138,6 +150,8 @@ void SendCloseToAllWindows();
 // disappearance is a close request.
 void AnnounceGoneWindows();
 int LiveContextCount();
+// The layer's record of the GL context current on this thread, or null.
+PlatformRenderContext* CurrentRenderContext();
 
 // X11 (x11.cpp): windows destroyed by another client. WatchX11 starts watching once video
 // is up on the x11 driver; X11WindowOf gives the X window of an SDL window (0 when not watched);
@@ -146,24 +160,49 @@ void WatchX11();
 unsigned long X11WindowOf(SDL_Window* sdlWindow);
 void NoteWindowManagerEvent(const SDL_SysWMmsg* message);
 
-// Display mode (display.cpp).
-// The primary monitor's place and size on the X screen; its top-left is where Win32's screen
+// The primary monitor (monitor.cpp).
+// Its place and size on the X screen as it shows it now; its top-left is where Win32's screen
 // coordinates start. False (and SDL's display 0 or nothing) when there is no RandR to ask.
 bool PrimaryMonitorArea(SDL_Rect* area);
+// Bits per pixel of the display as Windows counts them (32 for a 24-bit X screen); 0 when unknown.
+int DisplayBitsPerPixel();
+// True when the monitors' layout changed since the last call (a monitor switched off, moved,
+// rotated or given another mode). Reads only what the server has already sent.
+bool MonitorLayoutChanged();
 // Where Win32's screen coordinates start, as the last window creation found it (messages' points).
 void ScreenOrigin(int* x, int* y);
-// Puts back what the primary monitor showed before the program's switch, if one is in force.
-// Safe to call more than once.
-void RestoreDesktopMode();
+// Moves each window that covers the primary monitor for an emulated display to where that
+// monitor is now, after the layout changed (without a window manager; one keeps a fullscreen
+// window on its monitor itself).
+void FollowPrimaryMonitor();
+
+// The emulated display (display.cpp): its size while ChangeDisplaySettingsA has one on.
+bool EmulatedDisplay(int* width, int* height);
+
+// The emulated display's picture (offscreen.cpp).
+// Where a picture of the given size goes in an area of the given size: as large as fits with its
+// shape kept, centred (top-left origin). Equal sizes give the area itself.
+struct PictureRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+PictureRect PlacePicture(int areaWidth, int areaHeight, int pictureWidth, int pictureHeight);
+// Called once the context is current on the window: a window of an emulated display that is
+// larger than it gets its frames drawn into an offscreen framebuffer of the emulated size.
+void BindOffscreen(PlatformRenderContext* context, PlatformWindow* window);
+// For SwapBuffers: scales the current context's offscreen frame onto the window and swaps, with
+// the program's GL state as it was. False when the window has no offscreen frame to show.
+bool PresentOffscreen(PlatformWindow* window);
+
 // A line "<program>: <text>" on standard error, for what the layer must tell the person itself
 // because the program ignores the call's result.
 void SayOnStandardError(const char* format, ...) PRINTF_FORMAT(1, 2);
-// The mode watcher (mode_watcher.cpp). WatchModeChange starts it if none runs (again, if the one
-// before has ended) and tells it switch number `number` with its record (helpers/crtc.h), before
-// the change is made; it returns once the watcher has noted it, or after a short wait.
-// TellWatcherRestored tells it that the program took that switch back itself.
-void WatchModeChange(unsigned long number, const std::string& record);
-void TellWatcherRestored(unsigned long number);
+// Lets SDL destroy a window that another X client may have destroyed already: SDL hides a shown
+// window first and waits for the server to report it unmapped, which never comes for a window
+// that no longer exists (x11.cpp).
+void PrepareX11Destruction(PlatformWindow* window);
 
 // Frame sizes used by AdjustWindowRectEx and undone by CreateWindowExA.
 struct FrameInsets {

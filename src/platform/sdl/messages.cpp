@@ -137,6 +137,8 @@ void PumpEvents()
     SDL_Event event;
     bool closeRequested = false;
     while (SDL_PollEvent(&event)) TranslateEvent(event, &closeRequested);
+    // A window that covers the primary monitor for an emulated display goes where it went.
+    winapi_detail::FollowPrimaryMonitor();
     // A window shown since the last pump gets its real client size once more: the program sizes
     // its viewport to the size it asked for after showing, and a window manager may already have
     // given the window another.

@@ -183,6 +183,11 @@ LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM
 
 void SendSize(PlatformWindow* window, WPARAM type, int width, int height, bool fromSdl)
 {
+    // A window of an emulated display has the emulated size, whatever covers the monitor.
+    if (window->emulatedWidth > 0 && type != SIZE_MINIMIZED) {
+        width = window->emulatedWidth;
+        height = window->emulatedHeight;
+    }
     LPARAM size = MAKELPARAM(width, height);
     if (fromSdl && window->sizeSent && window->lastSizeType == type && window->lastSize == size)
         return;
@@ -203,7 +208,34 @@ void SendActivation(PlatformWindow* window, WORD state, bool minimised, bool fro
 
 void ClientSize(PlatformWindow* window, int* width, int* height)
 {
+    if (window->emulatedWidth > 0) {
+        *width = window->emulatedWidth;
+        *height = window->emulatedHeight;
+        return;
+    }
     SDL_GetWindowSize(window->sdlWindow, width, height);
+}
+
+void FollowPrimaryMonitor()
+{
+    bool anyEmulated = false;
+    for (PlatformWindow* window : windows) anyEmulated = anyEmulated || window->emulatedWidth > 0;
+    if (!anyEmulated || !MonitorLayoutChanged()) return;
+    SDL_Rect primary;
+    PrimaryMonitorArea(&primary);
+    if (primary.w <= 0 || primary.h <= 0) return;
+    originX = primary.x;
+    originY = primary.y;
+    for (PlatformWindow* window : windows) {
+        if (window->emulatedWidth <= 0 || window->x11Gone) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window->sdlWindow, &info) && info.subsystem == SDL_SYSWM_X11 &&
+            WindowManagerRuns(info.info.x11.display))
+            continue;
+        SDL_SetWindowSize(window->sdlWindow, primary.w, primary.h);
+        SDL_SetWindowPosition(window->sdlWindow, primary.x, primary.y);
+    }
 }
 
 void NoteScreenSaveReachedDefault(PlatformWindow* window)
@@ -358,6 +390,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     int clientY = originY + y + insets.top;
     int clientWidth = std::max(1, width - insets.left - insets.right);
     int clientHeight = std::max(1, height - insets.top - insets.bottom);
+    // A popup opened while a display is emulated is that display: it covers the whole primary
+    // monitor, and the program's picture is scaled onto it (offscreen.cpp).
+    int emulatedWidth = 0, emulatedHeight = 0;
+    bool emulated = (style & WS_POPUP) && EmulatedDisplay(&emulatedWidth, &emulatedHeight);
+    if (emulated) {
+        clientX = primary.x;
+        clientY = primary.y;
+        clientWidth = primary.w;
+        clientHeight = primary.h;
+    }
     bool decorated = (style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
@@ -372,9 +414,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     // A popup that covers the primary monitor exactly is what Windows takes for a fullscreen
-    // program: a window manager is asked to treat it as one (above its panels, and sized to the
-    // monitor by those, such as Wayland's, that give a fullscreen window the whole output).
-    // Without a window manager the window stays as made.
+    // program: a window manager is asked to treat it as one (above its panels, kept on the
+    // monitor when the layout changes, and sized to the monitor by those, such as Wayland's,
+    // that give a fullscreen window the whole output). Without a window manager the window
+    // stays as made, and the layer moves it when the monitor moves (FollowPrimaryMonitor).
     bool coversPrimary = (style & WS_POPUP) && clientX == primary.x && clientY == primary.y &&
                          clientWidth == primary.w && clientHeight == primary.h;
     if (coversPrimary) AskForFullscreenState(sdlWindow);
@@ -388,6 +431,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->exStyle = exStyle;
     window->depthBits = depthBits;
     window->x11Window = X11WindowOf(sdlWindow);
+    window->emulatedWidth = emulated ? emulatedWidth : 0;
+    window->emulatedHeight = emulated ? emulatedHeight : 0;
     windows.push_back(window);
 
     // Windows sends the first size message during creation; SDL reports no size for a new
@@ -417,6 +462,7 @@ BOOL DestroyWindow(HWND handle)
     ForgetWindowInContexts(window);
     DestroyDeviceContextOf(window);
     DropQueuedMessages(window);
+    PrepareX11Destruction(window);
     windows.erase(std::find(windows.begin(), windows.end(), window));
     SDL_DestroyWindow(window->sdlWindow);
     delete window;

@@ -7,8 +7,13 @@
 // marks such a window gone, and treats its disappearance like a close request: the window
 // procedure gets WM_CLOSE once (window.cpp), and errors about the dead window are dropped
 // while the program winds down and releases it. Errors about anything else reach the handler that
-// was there before (SDL's, which restores the display mode and passes them on). A server that
-// goes away is reported once (EndOnLostConnection).
+// was there before (SDL's, which passes them on to Xlib's default: a line and exit code 1). A
+// connection that ends, because the server went away or because a client such as `xkill` closed
+// it, is reported once (EndOnLostConnection).
+//
+// SDL destroys a shown window by unmapping it first and waiting for the server to report it
+// unmapped; for a window that no longer exists no report comes (with a window manager this hung
+// the program at closing), so the layer hands SDL that report itself (PrepareX11Destruction).
 #include <algorithm>
 #include <vector>
 
@@ -71,13 +76,14 @@ int DropErrorsAboutGoneWindows(Display* display, XErrorEvent* error)
     return previousHandler != nullptr ? previousHandler(display, error) : 0;
 }
 
-// A lost connection to the X server ends the process with exit code 1 and one line on standard
-// error. Xlib's own handler would print its text (one line or two, depending on how the read
-// failed) and call exit; the exit handlers include freeglut's, which closes freeglut's own
-// connection to the same server, and that printed the text a second time. Nothing is left to
-// put back on a server that has gone, so the process ends at once, without exit handlers.
-// SDL's box runs in a fork of the program and inherits this handler: there the lost connection
-// is the box's own (closed by killing its client), and the program says nothing of it.
+// A lost connection to the X server (it went away, or `xkill` closed the connection) ends the
+// process with exit code 1 and one line on standard error. Xlib's own handler would print its text
+// (one line or two, depending on how the read failed) and call exit; the exit handlers include
+// freeglut's, which closes freeglut's own connection to the same server, and that printed the text
+// a second time. The layer changes nothing on the server that would need putting back, so the
+// process ends at once, without exit handlers. SDL's box runs in a fork of the program and inherits
+// this handler: there the lost connection is the box's own (closed by killing its client), and the
+// program says nothing of it.
 int EndOnLostConnection(Display* display)
 {
     if (getpid() == watchingProcess) {
@@ -125,6 +131,32 @@ void NoteWindowManagerEvent(const SDL_SysWMmsg* message)
     // Only windows the layer still holds: its own DestroyWindow is not a disappearance.
     if (event.type == DestroyNotify && LookUpWindowByX11Id(event.xdestroywindow.window) != nullptr)
         MarkGone(event.xdestroywindow.window);
+}
+
+void PrepareX11Destruction(PlatformWindow* window)
+{
+    if (!watching || window->x11Window == 0) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    // Whether the window still exists, asked now: it may have gone since the last events were
+    // read. The error about a gone window marks it (DropErrorsAboutGoneWindows).
+    if (!window->x11Gone) {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window->x11Window, &attributes);
+        XSync(display, False);
+        if (IsGone(window->x11Window)) window->x11Gone = true;
+    }
+    if (!window->x11Gone) return;
+    // The report SDL would wait for, at the front of its queue. Should SDL not wait (the window
+    // was not mapped), the report is read later as one about a window SDL no longer knows.
+    XEvent unmapped = {};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = display;
+    unmapped.xunmap.event = window->x11Window;
+    unmapped.xunmap.window = window->x11Window;
+    XPutBackEvent(display, &unmapped);
 }
 
 }  // namespace winapi_detail

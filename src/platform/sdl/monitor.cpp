@@ -1,0 +1,156 @@
+// The primary monitor: where it lies on the X screen and the size it shows, read over RandR on a
+// connection of the layer's own, and the news that the monitors' layout has changed.
+//
+// As on Windows, the display without a device name is the primary monitor: RandR's primary
+// output; without one (or on a RandR 1.2 server, which has none), the monitor at the screen's
+// origin, and failing that the first one that shows a picture. Its top-left is where Win32's
+// screen coordinates start. The layer only reads the configuration; it never sets it.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "platform/sdl/internal.h"
+
+namespace {
+
+Display* connection = nullptr;
+bool connectionTried = false;
+int randrEventBase = 0;
+
+// The server's RandR version as 10 * major + minor (12 for 1.2), 0 without RandR.
+int RandrVersion(Display* display)
+{
+    int errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &randrEventBase, &errorBase) ||
+        !XRRQueryVersion(display, &major, &minor))
+        return 0;
+    return major * 10 + minor;
+}
+
+// The layer's own connection, opened on the display SDL uses: SDL's connection can only be had
+// through a window, and ChangeDisplaySettingsA comes before any window exists, as on Windows.
+// It also hears of every change of the monitors' layout. Null when video does not run on X11.
+Display* LayerConnection()
+{
+    if (connectionTried) return connection;
+    connectionTried = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return nullptr;
+    connection = XOpenDisplay(nullptr);
+    if (connection != nullptr && RandrVersion(connection) >= 12) {
+        XRRSelectInput(connection, DefaultRootWindow(connection),
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                           RROutputChangeNotifyMask);
+        XFlush(connection);
+    }
+    return connection;
+}
+
+// NOTE: the monitors can change between two requests (a monitor switched off while the layer
+// reads them): an error about a CRTC or output that has just gone only spoils this reading, so
+// it is passed over rather than handed to the process-wide handler, which ends the program.
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+struct ShownMonitor {
+    RROutput output;
+    SDL_Rect area;
+};
+
+// The primary monitor's area on the screen, as its CRTC shows it (a rotated monitor lies the
+// other way). False when no output shows a picture or the server has no RandR 1.2.
+bool FindPrimaryMonitor(Display* display, SDL_Rect* area)
+{
+    int version = RandrVersion(display);
+    if (version < 12) return false;
+    Window root = DefaultRootWindow(display);
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    RROutput primary = version >= 13 ? XRRGetOutputPrimary(display, root) : None;
+    std::vector<ShownMonitor> shown;
+    for (int i = 0; resources != nullptr && i < resources->noutput; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (output == nullptr) continue;
+        if (output->connection != RR_Disconnected && output->crtc != 0) {
+            XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
+            if (crtc != nullptr && crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
+                shown.push_back({resources->outputs[i],
+                                 {crtc->x, crtc->y, int(crtc->width), int(crtc->height)}});
+            }
+            if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
+        }
+        XRRFreeOutputInfo(output);
+    }
+    if (resources != nullptr) XRRFreeScreenResources(resources);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (shown.empty()) return false;
+    auto chosen = std::find_if(shown.begin(), shown.end(),
+                               [primary](const ShownMonitor& m) { return m.output == primary; });
+    if (chosen == shown.end()) {
+        chosen = std::find_if(shown.begin(), shown.end(), [](const ShownMonitor& m) {
+            return m.area.x == 0 && m.area.y == 0;
+        });
+    }
+    *area = chosen != shown.end() ? chosen->area : shown.front().area;
+    return true;
+}
+
+}  // namespace
+
+namespace winapi_detail {
+
+bool PrimaryMonitorArea(SDL_Rect* area)
+{
+    *area = {0, 0, 0, 0};
+    if (!EnsureVideo()) return false;
+    if (LayerConnection() == nullptr || !FindPrimaryMonitor(connection, area)) {
+        SDL_GetDisplayBounds(0, area);
+        return false;
+    }
+    return true;
+}
+
+int DisplayBitsPerPixel()
+{
+    if (!EnsureVideo()) return 0;
+    Display* display = LayerConnection();
+    if (display == nullptr) {
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 0;
+        return SDL_BYTESPERPIXEL(desktop.format) * 8;
+    }
+    // Bits of the server's pixmaps at its default depth: 32 for a 24-bit screen, as Windows
+    // counts a 24-bit display.
+    int depth = DefaultDepth(display, DefaultScreen(display));
+    int bits = depth;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    for (int i = 0; formats != nullptr && i < count; ++i) {
+        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+    }
+    if (formats != nullptr) XFree(formats);
+    return bits;
+}
+
+bool MonitorLayoutChanged()
+{
+    if (connection == nullptr) return false;
+    bool changed = false;
+    while (XPending(connection) > 0) {
+        XEvent event;
+        XNextEvent(connection, &event);
+        XRRUpdateConfiguration(&event);
+        changed = changed || event.type == randrEventBase + RRScreenChangeNotify ||
+                  event.type == randrEventBase + RRNotify;
+    }
+    return changed;
+}
+
+}  // namespace winapi_detail
