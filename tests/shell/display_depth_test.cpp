@@ -64,10 +64,11 @@ TEST_F(Screen1024x768, YesAtTheStartRunsFullscreenAtTheDisplaysDepth)
 
 TEST_F(Screen1024x768, ASizeTheDisplayLacksStillAsksForAWindow)
 {
-    // Neither the 16-bit request nor the one at the display's depth finds 800 x 600 here.
+    // Neither the 16-bit request nor the one at the display's depth fits 1280 x 1024 into this
+    // 1024 x 768 monitor.
     SeamRefuseDepthsBelow(32);
     SeamQueueAnswer(IDYES);
-    ASSERT_TRUE(OpenRenderWindow(kTitle, 800, 600, 16, true));
+    ASSERT_TRUE(OpenRenderWindow(kTitle, 1280, 1024, 16, true));
     EXPECT_EQ(BoxCaptions(), std::vector<std::string>{"Vexa GL"});
     EXPECT_FALSE(fullscreen);
     EXPECT_EQ(CountCalls("ChangeDisplaySettingsA"), 2);
@@ -91,7 +92,7 @@ TEST_F(Screen640x480, F1ToFullscreenRunsAtTheDisplaysDepth)
     EXPECT_EQ(CountCalls("ShowCursor(FALSE)"), 1);
     EXPECT_EQ(SeamLiveWindows(), 1);
 
-    // And back to a window, which gives the desktop's mode back.
+    // And back to a window, which ends the emulated display.
     keys[VK_F1] = true;
     ASSERT_TRUE(ApplyKeyCommands());
     EXPECT_FALSE(fullscreen);

@@ -1,5 +1,5 @@
 // The F1 toggle and the program's entry on the real SDL2 layer under Xvfb (a 1280 x 1024 screen,
-// which has no 640 x 480 mode: the toggle to fullscreen meets the windowed fallback question).
+// which holds a 640 x 480 emulated display: the toggle to fullscreen gets it without a question).
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -88,15 +88,14 @@ TEST_F(FullscreenToggle, ReopensAt640x480KeepingTheViewerState)
     const float clockBefore = viewer::clock, tiltBefore = tiltAngle, spinBefore = spinAngle;
 
     SeamReset();
-    SeamAnswerAllBoxes(true);  // the fallback question is answered Yes
+    SeamAnswerAllBoxes(true);  // a fallback question, should one come, is answered Yes
     keys[VK_F1] = true;
     ASSERT_TRUE(ApplyKeyCommands());
 
-    // Closed, then re-opened: to fullscreen at 640 x 480, which this screen has not, so the
-    // question came and the window is a normal one.
-    ASSERT_EQ(SeamMessageBoxes().size(), 1u);
-    EXPECT_EQ(SeamMessageBoxes()[0].caption, "Vexa GL");
-    EXPECT_FALSE(fullscreen);
+    // Closed, then re-opened: to fullscreen at 640 x 480, emulated on this screen, so no
+    // question came; the program draws into a 640 x 480 frame of its own.
+    EXPECT_TRUE(SeamMessageBoxes().empty());
+    EXPECT_TRUE(fullscreen);
     EXPECT_FALSE(keys[VK_F1]);
     EXPECT_TRUE(keys['C']) << "the toggle clears only the F1 entry";
     EXPECT_EQ(SeamLiveWindows(), 1);
@@ -131,10 +130,10 @@ TEST_F(FullscreenToggle, ReopensAt640x480KeepingTheViewerState)
     EXPECT_EQ(drawn.polygons, 2 * (7 * 5 + 2) - 2);
     EXPECT_EQ(drawn.vertices, 3 * drawn.polygons);
 
-    // F1 again: back towards fullscreen, again through the question.
+    // F1 again: back to a window, and again no question.
     keys[VK_F1] = true;
     ASSERT_TRUE(ApplyKeyCommands());
-    EXPECT_EQ(SeamMessageBoxes().size(), 2u);
+    EXPECT_TRUE(SeamMessageBoxes().empty());
     EXPECT_FALSE(fullscreen);
     EXPECT_EQ(SeamLiveWindows(), 1);
 }
@@ -150,11 +149,8 @@ TEST_F(FullscreenToggle, AFailedReopeningReportsOnlyThatFailure)
     EXPECT_FALSE(ApplyKeyCommands());
     std::vector<std::string> texts;
     for (const RecordedMessageBox& box : SeamMessageBoxes()) texts.push_back(box.text);
-    // The fullscreen request met the question first (no 640 x 480 mode here), then creation failed.
-    EXPECT_EQ(texts.back(), "Window Creation Error.");
-    for (const std::string& text : texts)
-        EXPECT_TRUE(text == "Window Creation Error." || SeamMessageBoxes()[0].caption == "Vexa GL")
-            << text;
+    // The 640 x 480 fullscreen request succeeded (emulated), then creation failed.
+    EXPECT_EQ(texts, std::vector<std::string>{"Window Creation Error."});
     EXPECT_EQ(SeamLiveWindows(), 0);
     EXPECT_EQ(SeamLiveContexts(), 0);
     EXPECT_EQ(SeamRegisteredClasses(), 0);

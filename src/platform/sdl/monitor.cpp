@@ -94,9 +94,8 @@ bool FindPrimaryMonitor(Display* display, SDL_Rect* area)
     auto chosen = std::find_if(shown.begin(), shown.end(),
                                [primary](const ShownMonitor& m) { return m.output == primary; });
     if (chosen == shown.end()) {
-        chosen = std::find_if(shown.begin(), shown.end(), [](const ShownMonitor& m) {
-            return m.area.x == 0 && m.area.y == 0;
-        });
+        chosen = std::find_if(shown.begin(), shown.end(),
+                              [](const ShownMonitor& m) { return m.area.x == 0 && m.area.y == 0; });
     }
     *area = chosen != shown.end() ? chosen->area : shown.front().area;
     return true;

@@ -41,8 +41,7 @@ int GlMajorVersion()
     return version != nullptr ? SDL_atoi(version) : 0;
 }
 
-template <typename Function>
-bool Load(Function* function, const char* name)
+template <typename Function> bool Load(Function* function, const char* name)
 {
     *function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
     return *function != nullptr;
@@ -132,9 +131,11 @@ PictureRect PlacePicture(int areaWidth, int areaHeight, int pictureWidth, int pi
     long long downFits = (long long)areaHeight * pictureWidth;
     int width = areaWidth, height = areaHeight;
     if (acrossFits < downFits) {
-        height = int(((long long)pictureHeight * areaWidth * 2 + pictureWidth) / (2 * pictureWidth));
+        height =
+            int(((long long)pictureHeight * areaWidth * 2 + pictureWidth) / (2 * pictureWidth));
     } else if (downFits < acrossFits) {
-        width = int(((long long)pictureWidth * areaHeight * 2 + pictureHeight) / (2 * pictureHeight));
+        width =
+            int(((long long)pictureWidth * areaHeight * 2 + pictureHeight) / (2 * pictureHeight));
     }
     return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
 }
@@ -143,20 +144,24 @@ void BindOffscreen(PlatformRenderContext* context, PlatformWindow* window)
 {
     if (window->emulatedWidth <= 0) return;
     if (context->framebuffer != 0) {
-        if (context->offscreenWindow == window) gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
+        if (context->offscreenWindow == window)
+            gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
         return;
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window->sdlWindow, &width, &height);
     // Shown 1:1: the program draws straight into the window.
     if (width == window->emulatedWidth && height == window->emulatedHeight) return;
-    if (!HaveFramebufferObjects() ||
-        !CreateOffscreen(context, window->emulatedWidth, window->emulatedHeight,
-                         window->depthBits)) {
+    if (!HaveFramebufferObjects() || !CreateOffscreen(context, window->emulatedWidth,
+                                                      window->emulatedHeight, window->depthBits)) {
         ShrinkToEmulatedSize(window);
         return;
     }
     context->offscreenWindow = window;
+    // A new context starts with the viewport and scissor box of its first drawable: that is the
+    // emulated display's, as on a monitor of that size.
+    glViewport(0, 0, window->emulatedWidth, window->emulatedHeight);
+    glScissor(0, 0, window->emulatedWidth, window->emulatedHeight);
 }
 
 bool PresentOffscreen(PlatformWindow* window)

@@ -1,11 +1,15 @@
-// Display modes on a private Xvfb screen of a known size (see with-xvfb.sh): an exact size is
-// granted and a popup window then covers the screen; any other size is refused; and no signal
-// handler is installed for the mode.
+// Emulated displays on a private Xvfb screen of a known size (see with-xvfb.sh): a size that fits
+// the monitor is granted and changes nothing on the server; a larger one is refused with a reason;
+// a popup then covers the monitor while the program sees the emulated size; and its frames, drawn
+// offscreen, are scaled onto the monitor with the program's GL state kept.
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <SDL_opengl.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -31,6 +35,12 @@ void ExpectScreen(int width, int height)
     ASSERT_EQ(desktop.h, height);
 }
 
+// What xrandr says of the screen: it must be the same before, during and after.
+std::string Xrandr()
+{
+    return RunCommand("xrandr 2>&1");
+}
+
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override { StartPlatformTest(); }
@@ -39,15 +49,26 @@ protected:
         ChangeDisplaySettingsA(nullptr, 0);
         FinishPlatformTest(windows);
     }
+    // A shown popup of the client size, its pending messages handled.
+    HWND ShownPopup(int width, int height)
+    {
+        HWND window = CreateTestWindow(WS_POPUP, width, height, "fullscreen");
+        if (window == nullptr) return nullptr;
+        windows.push_back(window);
+        ShowWindow(window, SW_SHOW);
+        PumpPending();
+        return window;
+    }
     std::vector<HWND> windows;
 };
 
 using ExactScreen = DisplayTest;
 using LargerScreen = DisplayTest;
 
-TEST_F(ExactScreen, OnlyTheScreensSizeIsGranted)
+TEST_F(ExactScreen, SizesThatFitTheMonitorAreGrantedAndNothingChanges)
 {
     ExpectScreen(1024, 768);
+    const std::string before = Xrandr();
     struct Row {
         DWORD width, height, bits;
         LONG result;
@@ -55,8 +76,10 @@ TEST_F(ExactScreen, OnlyTheScreensSizeIsGranted)
     const Row rows[] = {
         {1024, 768, 16, DISP_CHANGE_SUCCESSFUL},  // served at the server's 24 bits
         {1024, 768, 24, DISP_CHANGE_SUCCESSFUL}, {1024, 768, 32, DISP_CHANGE_SUCCESSFUL},
-        {1024, 768, 48, DISP_CHANGE_BADMODE},    {640, 480, 16, DISP_CHANGE_BADMODE},
-        {1280, 1024, 16, DISP_CHANGE_BADMODE},   {1023, 768, 16, DISP_CHANGE_BADMODE},
+        {1024, 768, 48, DISP_CHANGE_BADMODE},    {640, 480, 16, DISP_CHANGE_SUCCESSFUL},
+        {1023, 768, 16, DISP_CHANGE_SUCCESSFUL}, {1, 1, 16, DISP_CHANGE_SUCCESSFUL},
+        {1280, 1024, 16, DISP_CHANGE_BADMODE},   {1025, 768, 16, DISP_CHANGE_BADMODE},
+        {1024, 769, 16, DISP_CHANGE_BADMODE},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(RequestMode(row.width, row.height, row.bits), row.result)
@@ -64,6 +87,19 @@ TEST_F(ExactScreen, OnlyTheScreensSizeIsGranted)
         EXPECT_EQ(RequestMode(row.width, row.height, row.bits, CDS_TEST), row.result);
     }
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(Xrandr(), before);
+}
+
+TEST_F(ExactScreen, ARefusalSaysWhatTheMonitorCannotHold)
+{
+    ExpectScreen(1024, 768);
+    ClearFailure();
+    ASSERT_EQ(RequestMode(1280, 1024, 16), DISP_CHANGE_BADMODE);
+    EXPECT_STREQ(LastFailure(), "the primary monitor, 1024x768, cannot hold 1280x1024");
+    // Refused: nothing is emulated, so a popup is a plain window of its own size.
+    HWND window = ShownPopup(640, 480);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(XwininfoField(XWindowOf(window), "Width"), 640);
 }
 
 TEST_F(ExactScreen, TheSeamsDisplayRefusesLowDepthsButNotARequestWithoutOne)
@@ -80,21 +116,18 @@ TEST_F(ExactScreen, TheSeamsDisplayRefusesLowDepthsButNotARequestWithoutOne)
     sizeOnly.dmBitsPerPel = 16;  // not named in the field mask: ignored
     sizeOnly.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
     EXPECT_EQ(ChangeDisplaySettingsA(&sizeOnly, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
-    sizeOnly.dmPelsWidth = 640;
+    sizeOnly.dmPelsWidth = 1280;
     EXPECT_EQ(ChangeDisplaySettingsA(&sizeOnly, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
     SeamReset();
     EXPECT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
 }
 
-TEST_F(ExactScreen, PopupAfterTheModeChangeCoversTheScreen)
+TEST_F(ExactScreen, PopupOfTheMonitorsOwnSizeIsShownOneToOne)
 {
     ExpectScreen(1024, 768);
     ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
-    HWND window = CreateTestWindow(WS_POPUP, 1024, 768, "fullscreen");
+    HWND window = ShownPopup(1024, 768);
     ASSERT_NE(window, nullptr);
-    windows.push_back(window);
-    ShowWindow(window, SW_SHOW);
-    PumpPending();
     const ReceivedMessage* size = FindReceived(WM_SIZE, SIZE_RESTORED);
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->lParam, MAKELPARAM(1024, 768));
@@ -104,13 +137,27 @@ TEST_F(ExactScreen, PopupAfterTheModeChangeCoversTheScreen)
     EXPECT_EQ(XwininfoField(xWindow, "Width"), 1024);
     EXPECT_EQ(XwininfoField(xWindow, "Height"), 768);
     EXPECT_EQ(XwininfoField(xWindow, "Border width"), 0);
-    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    // Nothing to scale: the context draws straight into the window.
+    HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof(request);
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.cColorBits = 16;
+    request.cDepthBits = 16;
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request));
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
 }
 
-// The layer installs no signal handlers for the display mode: a handler could only restore it
-// with X and SDL calls, which can deadlock inside a signal handler (the mode watcher restores
-// it instead). Every signal that ends a program keeps the action it had before the mode change.
-TEST_F(ExactScreen, SignalsKeepTheirActionsThroughAModeChange)
+// The layer installs no signal handlers for the display: there is nothing to put back.
+TEST_F(ExactScreen, SignalsKeepTheirActionsThroughAnEmulatedDisplay)
 {
     ExpectScreen(1024, 768);
     const int signalNumbers[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
@@ -119,11 +166,7 @@ TEST_F(ExactScreen, SignalsKeepTheirActionsThroughAModeChange)
     for (size_t i = 0; i < sizeof signalNumbers / sizeof signalNumbers[0]; ++i)
         sigaction(signalNumbers[i], nullptr, &before[i]);
     ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
-    HWND window = CreateTestWindow(WS_POPUP, 1024, 768, "fullscreen");
-    ASSERT_NE(window, nullptr);
-    windows.push_back(window);
-    ShowWindow(window, SW_SHOW);
-    PumpPending();
+    ASSERT_NE(ShownPopup(1024, 768), nullptr);
     for (size_t i = 0; i < sizeof signalNumbers / sizeof signalNumbers[0]; ++i) {
         struct sigaction now;
         sigaction(signalNumbers[i], nullptr, &now);
@@ -131,20 +174,140 @@ TEST_F(ExactScreen, SignalsKeepTheirActionsThroughAModeChange)
     }
 }
 
-TEST_F(LargerScreen, SmallerModeIsRefusedSoTheFallbackIsAsked)
+struct Probe {
+    int x, y;
+    unsigned char r, g, b;
+};
+
+// Probes the window until every probe shows its colour (the swap reaches the server a little
+// later), and reports those that never did.
+void ExpectPixels(unsigned long xWindow, const std::vector<Probe>& probes)
+{
+    std::vector<std::string> wrong;
+    PumpUntil([&] {
+        wrong.clear();
+        for (const Probe& probe : probes) {
+            unsigned char rgb[3] = {0, 0, 0};
+            if (!ReadXWindowPixel(xWindow, probe.x, probe.y, rgb) ||
+                std::abs(rgb[0] - probe.r) > 8 || std::abs(rgb[1] - probe.g) > 8 ||
+                std::abs(rgb[2] - probe.b) > 8) {
+                wrong.push_back("(" + std::to_string(probe.x) + ", " + std::to_string(probe.y) +
+                                ") is " + std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) +
+                                "," + std::to_string(rgb[2]));
+            }
+        }
+        return wrong.empty();
+    });
+    for (const std::string& failure : wrong) ADD_FAILURE() << failure;
+}
+
+TEST_F(LargerScreen, TheEmulatedDisplayIsScaledOntoTheWholeMonitor)
 {
     ExpectScreen(1280, 1024);
-    EXPECT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_BADMODE);
-    EXPECT_EQ(RequestMode(640, 480, 16), DISP_CHANGE_BADMODE);
-    EXPECT_EQ(RequestMode(1280, 1024, 16), DISP_CHANGE_SUCCESSFUL);
-    // After a refusal nothing was chosen: a popup is a plain window of its own size.
-    ChangeDisplaySettingsA(nullptr, 0);
-    EXPECT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_BADMODE);
-    HWND window = CreateTestWindow(WS_POPUP, 640, 480, "no mode");
+    const std::string before = Xrandr();
+    ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
+    HWND window = ShownPopup(1024, 768);
     ASSERT_NE(window, nullptr);
-    windows.push_back(window);
-    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(Xrandr(), before) << "the emulation changes nothing on the server";
+
+    // The window covers the monitor; the program sees 1024 x 768.
+    unsigned long xWindow = XWindowOf(window);
+    EXPECT_EQ(XwininfoField(xWindow, "Absolute upper-left X"), 0);
+    EXPECT_EQ(XwininfoField(xWindow, "Absolute upper-left Y"), 0);
+    EXPECT_EQ(XwininfoField(xWindow, "Width"), 1280);
+    EXPECT_EQ(XwininfoField(xWindow, "Height"), 1024);
+    for (const ReceivedMessage& message : received) {
+        if (message.message == WM_SIZE) {
+            EXPECT_EQ(message.lParam, MAKELPARAM(1024, 768)) << "every size message";
+        }
+    }
+
+    // The context draws into a 1024 x 768 frame of its own, which starts with that viewport.
+    HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof(request);
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.cColorBits = 16;
+    request.cDepthBits = 16;
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request));
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1024);
+    EXPECT_EQ(viewport[3], 768);
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 16);
+
+    // A frame: red at the picture's left edge, green elsewhere, drawn with the program's own
+    // state set to values the copy must not disturb.
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 8, 768);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(3, 4, 5, 6);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+    glViewport(10, 20, 300, 200);
+    GLint framebufferBefore = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebufferBefore);
+    EXPECT_NE(framebufferBefore, 0) << "the frame is drawn offscreen";
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    ASSERT_TRUE(SwapBuffers(dc));
+
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    GLint framebuffer = 0, readFramebuffer = 0, box[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    EXPECT_EQ(framebuffer, framebufferBefore);
+    EXPECT_EQ(readFramebuffer, framebufferBefore);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{3, 4, 5, 6}));
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{10, 20, 300, 200}));
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(std::vector<GLfloat>(clear, clear + 4),
+              (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1.0f}));
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(std::vector<GLboolean>(mask, mask + 4),
+              (std::vector<GLboolean>{GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE}));
+
+    // On the monitor: scaled by 1.25 to 1280 x 960, centred, black bars of 32 rows above and
+    // below; the 8 red columns became 10.
+    ExpectPixels(xWindow, {{640, 5, 0, 0, 0},
+                           {640, 31, 0, 0, 0},
+                           {640, 34, 0, 255, 0},
+                           {640, 989, 0, 255, 0},
+                           {640, 993, 0, 0, 0},
+                           {640, 1020, 0, 0, 0},
+                           {2, 500, 255, 0, 0},
+                           {7, 500, 255, 0, 0},
+                           {13, 500, 0, 255, 0},
+                           {1277, 500, 0, 255, 0}});
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(Xrandr(), before);
+}
+
+TEST_F(LargerScreen, AWindowedPopupAfterTheEmulationEndedIsItsOwnSize)
+{
+    ExpectScreen(1280, 1024);
+    ASSERT_EQ(RequestMode(640, 480, 16), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    HWND window = ShownPopup(640, 480);
+    ASSERT_NE(window, nullptr);
     EXPECT_EQ(XwininfoField(XWindowOf(window), "Width"), 640);
+    EXPECT_EQ(XwininfoField(XWindowOf(window), "Height"), 480);
 }
 
 }  // namespace

@@ -56,5 +56,7 @@ bool DestroyXWindowFromOutside(unsigned long xWindow);
 std::string RunCommand(const std::string& command, int* status = nullptr);
 // The value of a "Name: value" line of xwininfo's output for the window, or -1.
 long XwininfoField(unsigned long xWindow, const std::string& field);
+// The colour of one pixel of the X window as the server shows it (a 24-bit TrueColor screen).
+bool ReadXWindowPixel(unsigned long xWindow, int x, int y, unsigned char rgb[3]);
 // Makes the window the keyboard focus and waits until SDL knows it.
 bool FocusAndWait(HWND window);

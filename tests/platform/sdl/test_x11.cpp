@@ -3,6 +3,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 unsigned long XWindowOf(HWND window)
 {
@@ -39,4 +40,21 @@ bool DestroyXWindowFromOutside(unsigned long xWindow)
     XSync(display, False);
     XCloseDisplay(display);
     return true;
+}
+
+bool ReadXWindowPixel(unsigned long xWindow, int x, int y, unsigned char rgb[3])
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XImage* image = XGetImage(display, xWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+    bool read = image != nullptr;
+    if (read) {
+        unsigned long pixel = XGetPixel(image, 0, 0);
+        rgb[0] = (unsigned char)((pixel >> 16) & 0xff);
+        rgb[1] = (unsigned char)((pixel >> 8) & 0xff);
+        rgb[2] = (unsigned char)(pixel & 0xff);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return read;
 }
