@@ -193,6 +193,15 @@ def shows_torus(picture):
     return lit_fraction(picture, centre_box(picture, w // 6, h // 6)) > 0.3
 
 
+def shows_drawing(win, picture):
+    """The window shows the torus: at its centre, or where a window larger than the screen is
+    cut off (the fallback's 1024x768 window on a smaller screen), lit in a good part of what
+    is seen."""
+    if (picture[0], picture[1]) == (win[2], win[3]):
+        return shows_torus(picture)
+    return lit_fraction(picture, (0, 0, picture[0], picture[1])) > 0.1
+
+
 def is_green(p):
     return p[1] > 120 and p[1] > p[0] + 60 and p[1] > p[2] + 60
 
@@ -329,7 +338,7 @@ def case_fullscreen_fallback_yes(run):
     run.focus(win)
     settle()
     picture = run.shot(win, "fallback-window")
-    run.check(shows_torus(picture), "the torus is drawn")
+    run.check(shows_drawing(win, picture), "the torus is drawn")
     run.escape_ends()
 
 
@@ -1107,7 +1116,7 @@ def started(after_start, geometry):
                   f"the window is {win[2]}x{win[3]}+{win[4]}+{win[5]}")
         run.focus(win)
         settle()
-        run.check(shows_torus(run.shot(win, "started")), "the torus is drawn")
+        run.check(shows_drawing(win, run.shot(win, "started")), "the torus is drawn")
         run.press("Escape")
     return check
 

@@ -129,13 +129,12 @@ def panel_shown(run, win, label):
     return run.wait_for(f"the background panel in {label}", shot)
 
 
-def check_scaled(run, win, reference, emulated, label):
-    """The picture on the monitor: the panel's extent is the windowed one's, scaled into the
-    rectangle the rule gives, and everything outside that rectangle is black. Returns the
-    measured extent."""
+def check_scaled(run, win, box, reference, emulated, label):
+    """The picture on the monitor (win, the window covering it): the panel's extent `box`,
+    measured there, is the windowed one's (`reference`, relative to the window) scaled into the
+    rectangle the rule gives, and everything outside that rectangle is black."""
     area = (win[2], win[3])
     rect = picture_rect(area, emulated)
-    box = lit_box(panel_shown(run, win, label))
     rw, rh = rect[2] - rect[0], rect[3] - rect[1]
     expected = (rect[0] + reference[0] * rw, rect[1] + reference[1] * rh,
                 rect[0] + reference[2] * rw, rect[1] + reference[3] * rh)
@@ -148,7 +147,6 @@ def check_scaled(run, win, reference, emulated, label):
     run.check(box is not None and box[0] >= rect[0] - 1 and box[1] >= rect[1] - 1 and
               box[2] <= rect[2] + 1 and box[3] <= rect[3] + 1,
               f"{label}: black outside the picture rectangle {rect}")
-    return box
 
 
 def covering_window(run, area, other_than=None):
@@ -258,14 +256,15 @@ def case_layout(run, name):
     same_xrandr(run, before, "F1, a 640x480 window")
     run.focus(small)
     reference = relative_box(lit_box(panel_shown(run, small, "window-640x480")), TOGGLED)
-    print(f"[{run.name}] the panel in the 640x480 window: {reference}", flush=True)
-    check_scaled(run, win, reference, (1024, 768), "fullscreen-1024x768-measured")
-    print(f"[{run.name}] (first fullscreen shot's panel {full_box})", flush=True)
+    print(f"[{run.name}] the panel in the 640x480 window, relative: "
+          f"{tuple(round(v, 4) for v in reference)}", flush=True)
+    check_scaled(run, win, full_box, reference, (1024, 768), "fullscreen at 1024x768")
     run.press("F1")
     again = covering_window(run, area, other_than=small[0])
     same_xrandr(run, before, "F1 again, fullscreen at 640x480")
     run.focus(again)
-    check_scaled(run, again, reference, TOGGLED, "fullscreen-640x480")
+    toggled_box = lit_box(panel_shown(run, again, "fullscreen-640x480"))
+    check_scaled(run, again, toggled_box, reference, TOGGLED, "fullscreen at 640x480")
     expected = WAYS[way](run, again)
     code = run.exit_code()
     run.check(code == expected, f"{way}: the program ended with status {expected} (got {code})")
