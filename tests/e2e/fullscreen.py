@@ -30,8 +30,9 @@ LIT = 12  # a channel above this is lit; the scene's background and the bars are
 LAYOUTS = {
     "single": ([], "DUMMY0"),
     "wide": (["--output", "DUMMY0", "--mode", "1920x1080"], "DUMMY0"),
-    # the dummy driver refuses rotation: a portrait monitor is a portrait mode
-    "portrait": (["--output", "DUMMY0", "--mode", "768x1024"], "DUMMY0"),
+    # the dummy driver refuses rotation: a portrait monitor is a portrait mode (one that holds
+    # 1024x768: a smaller one gets the fallback question)
+    "portrait": (["--output", "DUMMY0", "--mode", "1080x1920"], "DUMMY0"),
     # two monitors, the primary on the right: the other one holds X's origin
     "right": (["--output", "DUMMY1", "--mode", MONITOR, "--pos", "0x0",
                "--output", "DUMMY0", "--mode", MONITOR, "--pos", "1280x0", "--primary"],
@@ -341,23 +342,25 @@ def case_two_copies(run):
             run.viewer = a
             run.focus(a_win)
             run.press("F1")
-            run.wait_for("A's 640x480 window", lambda: any(
-                w[1] == TITLE and (w[2], w[3]) == TOGGLED and w[0] != b_small[0]
-                for w in run.windows()))
+            a_small = run.wait_for("A's 640x480 window", lambda: next(
+                (w for w in run.windows()
+                 if w[1] == TITLE and (w[2], w[3]) == TOGGLED and w[0] != b_small[0]), None))
             run.viewer = b
             run.focus(b_small)
             run.press("F1")
             b_win = covering_window(run, area)
             same_xrandr(run, before, f"{order}: F1 in each")
-            first, second = ((a, b) if order != "b-first" else (b, a))
-            for viewer, way in ((first, a_way), (second, b_way)):
+            # A is in a 640x480 window now, B fullscreen again.
+            copies = [(a, a_small, a_way), (b, b_win, b_way)]
+            if order == "b-first":
+                copies.reverse()
+            for viewer, win, way in copies:
                 run.viewer = viewer
                 if way == "sigkill":
                     os.killpg(viewer.pid, signal.SIGKILL)
                     viewer.wait(e2e.TIMEOUT)
                 else:
-                    mine = [w for w in run.windows() if w[1] == TITLE]
-                    run.focus(mine[-1])
+                    run.focus(win)
                     run.press("Escape")
                     code = run.exit_code()
                     run.check(code == 27, f"{order}: Escape ends a copy with 27 (got {code})")
