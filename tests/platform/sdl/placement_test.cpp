@@ -40,9 +40,9 @@ TEST(PicturePlacement, LargestCentredPictureOfTheSameShape)
     for (const Row& row : rows) {
         winapi_detail::PictureRect placed = winapi_detail::PlacePicture(
             row.monitorWidth, row.monitorHeight, row.pictureWidth, row.pictureHeight);
-        EXPECT_EQ((std::vector<int>{placed.x, placed.y, placed.width, placed.height}),
-                  (std::vector<int>{row.placed.x, row.placed.y, row.placed.width,
-                                    row.placed.height}))
+        EXPECT_EQ(
+            (std::vector<int>{placed.x, placed.y, placed.width, placed.height}),
+            (std::vector<int>{row.placed.x, row.placed.y, row.placed.width, row.placed.height}))
             << row.pictureWidth << "x" << row.pictureHeight << " on " << row.monitorWidth << "x"
             << row.monitorHeight;
     }
