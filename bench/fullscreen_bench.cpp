@@ -45,9 +45,9 @@ LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wordParam, LP
 // frame drawn so that the torus list is built in this context.
 bool OpenBenchWindow(BenchWindow* opened)
 {
-    opened->window = CreateWindowExA(0, "FullscreenBench", "bench", WS_POPUP, 0, 0, kBenchWidth,
-                                     kBenchHeight, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                     nullptr);
+    opened->window =
+        CreateWindowExA(0, "FullscreenBench", "bench", WS_POPUP, 0, 0, kBenchWidth, kBenchHeight,
+                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (opened->window == nullptr) return false;
     ShowWindow(opened->window, SW_SHOW);
     opened->deviceContext = GetDC(opened->window);
@@ -98,8 +98,8 @@ bool OpenBoth()
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
     if (framebuffer == 0) {
-        std::fprintf(stderr, "run on a %dx%d screen: the frame is not scaled here\n",
-                     kMonitorWidth, kMonitorHeight);
+        std::fprintf(stderr, "run on a %dx%d screen: the frame is not scaled here\n", kMonitorWidth,
+                     kMonitorHeight);
         return false;
     }
     state = 1;

@@ -87,7 +87,7 @@ const Row kExitCodes[] = {
 
 const OptionHelp kOptionHelp[] = {
     {"--fullscreen", kOptionStartFullscreen,
-     "start fullscreen without asking (when the screen offers no 1024x768 mode, the question "
+     "start fullscreen without asking (when fullscreen at 1024x768 cannot be had, the question "
      "whether to use a window instead still comes)"},
     {"--window", kOptionStartInWindow, "start in a window of 1024x768 without asking"},
     {"--help", kOptionPrintHelp, "print this help and exit"},

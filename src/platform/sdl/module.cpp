@@ -20,8 +20,9 @@ bool EnsureVideo()
     // user chose through the environment wins.
     const char* chosenDriver = std::getenv("SDL_VIDEODRIVER");
     if (chosenDriver == nullptr || *chosenDriver == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // A signal ends the program as it ends any process (the mode watcher puts the display mode
-    // back); SDL's handlers would turn SIGINT and SIGTERM into a quit event instead.
+    // A signal ends the program as it ends any process (fullscreen changes nothing on the
+    // display that would need putting back); SDL's handlers would turn SIGINT and SIGTERM into a
+    // quit event instead.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A window's close button gives WM_CLOSE; SDL's extra quit event for the last window
     // would be a second close.
