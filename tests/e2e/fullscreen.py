@@ -392,6 +392,22 @@ def case_destroyed(run, name):
         run.check(not errors, f"try {attempt}: nothing on standard error ({errors[:3]})")
 
 
+def case_no_framebuffer_objects(run):
+    """A GL without framebuffer objects (Mesa told to be GL 2.1 without ARB_framebuffer_object):
+    nothing can be scaled, so the window is the emulated 1024x768 in the middle of the 1280x1024
+    screen, showing the torus; Escape ends with 27."""
+    run.env.update(MESA_GL_VERSION_OVERRIDE="2.1",
+                   MESA_EXTENSION_OVERRIDE="-GL_ARB_framebuffer_object")
+    run.start(arguments=["--fullscreen"])
+    win = run.wait_for("a 1024x768 window in the middle", lambda: next(
+        (w for w in run.windows() if w[1] == TITLE and w[2:] == (1024, 768, 128, 128)), None))
+    run.focus(win)
+    run.wait_for("the torus", lambda: e2e.shows_torus(run.shot(win, "unscaled")))
+    run.press("Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+
+
 # weston with XWayland: the compositor gives the fullscreen window the whole output.
 WESTON_OUTPUT = (1280, 1024)
 
@@ -505,6 +521,7 @@ for _name in CHANGES:
 CASES["two_copies"] = ("xorg", False, case_two_copies)
 for _name in ("fullscreen_destroyed_openbox", "windowed_destroyed_openbox"):
     CASES[_name] = ("1280x1024", True, lambda run, n=_name: case_destroyed(run, n))
+CASES["no_framebuffer_objects"] = ("1280x1024", False, case_no_framebuffer_objects)
 CASES["weston_fullscreen"] = ("weston:1280x1024", False, case_weston_fullscreen)
 CASES["weston_windowed"] = ("weston:1280x1024", False, case_weston_windowed)
 
