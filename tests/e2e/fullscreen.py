@@ -119,14 +119,19 @@ def lit_box(picture):
     return None if top is None else (left, top, right + 1, bottom + 1)
 
 
-def panel_shown(run, win, label):
-    """Waits for a screenshot of the window that shows the background panel across its middle
-    (the panel is a fixed rectangle of the view: its extent measures the picture); returns it."""
+def panel_shown(run, win, label, emulated=None):
+    """Waits for a screenshot of the window that shows the background panel (the panel is a
+    fixed rectangle of the view: its extent measures the picture); returns it. The panel is
+    seen in a band across the picture's top part, above the torus (inside the rectangle the
+    rule gives for an emulated display of that size, the whole window otherwise)."""
+    left, top, right, bottom = (picture_rect((win[2], win[3]), emulated) if emulated
+                                else (0, 0, win[2], win[3]))
+    band = (left + (right - left) // 3, top + (bottom - top) * 15 // 100,
+            left + 2 * (right - left) // 3, top + (bottom - top) * 15 // 100 + 8)
+
     def shot():
         picture = run.shot(win, label)
-        w, h = picture[0], picture[1]
-        return picture if e2e.lit_fraction(picture, (w // 3, h // 2 - 4, 2 * w // 3,
-                                                     h // 2 + 4)) > 0.9 else None
+        return picture if e2e.lit_fraction(picture, band) > 0.9 else None
     return run.wait_for(f"the background panel in {label}", shot)
 
 
@@ -251,7 +256,7 @@ def case_layout(run, name):
     run.focus(win)
     for key in ("b", "1", "2"):  # the panel behind the torus; the light markers off
         run.press(key)
-    full_box = lit_box(panel_shown(run, win, "fullscreen-1024x768"))
+    full_box = lit_box(panel_shown(run, win, "fullscreen-1024x768", (1024, 768)))
     run.press("F1")
     small = toggled_window(run)
     same_xrandr(run, before, "F1, a 640x480 window")
@@ -264,7 +269,7 @@ def case_layout(run, name):
     again = covering_window(run, area, other_than=small[0])
     same_xrandr(run, before, "F1 again, fullscreen at 640x480")
     run.focus(again)
-    toggled_box = lit_box(panel_shown(run, again, "fullscreen-640x480"))
+    toggled_box = lit_box(panel_shown(run, again, "fullscreen-640x480", TOGGLED))
     check_scaled(run, again, toggled_box, reference, TOGGLED, "fullscreen at 640x480")
     expected = WAYS[way](run, again)
     code = run.exit_code()
@@ -301,7 +306,7 @@ def case_changed(run, name):
     run.press("b")
     area = (moved[2], moved[3])
     rect = picture_rect(area, (1024, 768))
-    box = lit_box(panel_shown(run, moved, "after-the-change"))
+    box = lit_box(panel_shown(run, moved, "after-the-change", (1024, 768)))
     print(f"[{run.name}] after the change: monitor {area[0]}x{area[1]}, picture rectangle {rect}, "
           f"panel measured {box}", flush=True)
     run.check(box[0] >= rect[0] - 1 and box[1] >= rect[1] - 1 and box[2] <= rect[2] + 1 and
