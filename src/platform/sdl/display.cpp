@@ -73,7 +73,6 @@ void PutBack()
         winapi_detail::SayOnStandardError("the display mode of %s could not be put back: %s",
                                           inForce.outputName.c_str(), why.c_str());
     }
-    winapi_detail::TellWatcherRestored(switchNumber);
 }
 
 }  // namespace
@@ -164,12 +163,9 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
         RecordFailure("the configuration of %s cannot be read", monitor.name.c_str());
         return DISP_CHANGE_FAILED;
     }
-    // The watcher notes the configuration before anything changes it.
     ++switchNumber;
-    WatchModeChange(switchNumber, SwitchText(noted));
     std::string why;
     if (!SwitchCrtc(connection, noted, &why)) {
-        TellWatcherRestored(switchNumber);
         RecordFailure("%s cannot be switched to %dx%d: %s", monitor.name.c_str(), width, height,
                       why.c_str());
         return DISP_CHANGE_FAILED;
