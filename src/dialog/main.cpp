@@ -22,7 +22,7 @@ namespace {
 struct Arguments {
     const char* title = nullptr;
     const char* text = nullptr;
-    const char* icon = nullptr;  // the theme's icon name, or null
+    const char* icon = nullptr;        // the theme's icon name, or null
     const char* spokenIcon = nullptr;  // what a screen reader calls it
     int buttonCount = 0;
     const char* buttons[dialog::kMaxButtons] = {};

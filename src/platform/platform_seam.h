@@ -58,8 +58,8 @@ void SeamAnswerAllBoxes(bool on);
 
 // How the last box shown for real ended, before MessageBoxA turned it into its result: the
 // button the GTK dialog reported, or 0 when it was closed without an answer (or the dialog
-// ended, or its box went, before it answered); where SDL's box stood in, the button SDL reported, or -1 (closed, or not shown).
-// kNoBoxReport when no box was shown since the last reset.
+// ended, or its box went, before it answered); where SDL's box stood in, the button SDL reported,
+// or -1 (closed, or not shown). kNoBoxReport when no box was shown since the last reset.
 constexpr int kNoBoxReport = -1000;
 int SeamLastBoxReport();
 

@@ -11,7 +11,6 @@
 #include <spawn.h>
 #include <unistd.h>
 
-
 extern char** environ;
 
 namespace {

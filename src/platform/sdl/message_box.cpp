@@ -259,8 +259,9 @@ static std::string WhyNotShown(LineResult result, const std::string& line, bool 
 {
     char why[80];
     if (result == LINE_TIMED_OUT) {
-        std::snprintf(why, sizeof why, running ? "it was not shown within %d seconds"
-                                               : "it did not start within %d seconds",
+        std::snprintf(why, sizeof why,
+                      running ? "it was not shown within %d seconds"
+                              : "it did not start within %d seconds",
                       (running ? kDialogShownWithinMs : kDialogRunsWithinMs) / 1000);
         return why;
     }
@@ -306,8 +307,8 @@ static bool AskInDialog(const char* caption, const char* text, UINT type,
     bool running = result == LINE_READ && line == dialog::kRunningLine;
     if (running) result = ReceiveLine(&output, &line, kDialogShownWithinMs);
     size_t shownLength = std::strlen(dialog::kShownWord);
-    bool shown = running && result == LINE_READ &&
-                 line.compare(0, shownLength, dialog::kShownWord) == 0;
+    bool shown =
+        running && result == LINE_READ && line.compare(0, shownLength, dialog::kShownWord) == 0;
     if (!shown) {
         KillHelper(&helper);
         ReportNoDialog(WhyNotShown(result, line, running));

@@ -359,22 +359,22 @@ TEST(MessageBoxShown, SdlBoxStandsInForADialogThatCannotRun)
         StandInDialog gone("");
         missing = gone.Path();
         unlink(gone.Path().c_str());
-        const BoxCase rows[] = {{"Missing Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES,
-                                 IDYES}};
+        const BoxCase rows[] = {
+            {"Missing Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES}};
         AnswerBoxes(rows, 1, true);
     }
     {
         StandInDialog plain("echo running");
         notExecutable = plain.Path();
         chmod(plain.Path().c_str(), 0644);
-        const BoxCase rows[] = {{"Plain Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES,
-                                 IDYES}};
+        const BoxCase rows[] = {
+            {"Plain Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES}};
         AnswerBoxes(rows, 1, true);
     }
     {
         StandInDialog ending("echo running\nexit 1");
-        const BoxCase rows[] = {{"Ending Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES,
-                                 IDYES}};
+        const BoxCase rows[] = {
+            {"Ending Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES}};
         AnswerBoxes(rows, 1, true);
     }
     std::string said = output.Take();
