@@ -65,4 +65,10 @@ TEST(HelperChannel, EndingWaitsNoLongerThanItsDeadline)
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << "killed and reaped";
 }
 
+TEST(HelperChannel, EndingWithNoChildDoesNothing)
+{
+    HelperProcess none = {-1, -1};
+    EXPECT_EQ(EndHelper(&none, kNoDeadline), -1);
+}
+
 }  // namespace
