@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -129,13 +130,18 @@ int CheckBoxChildSignals()
 // Acts on the box with that caption until it is gone; runs in the driver process. A key that
 // reaches the box before it has the focus is lost, so the action is repeated while the box stays.
 // If the keys never get through, the box is closed, so that the test fails instead of hanging.
+// The box may take up to a minute to appear (a dialog that never starts is given 30 seconds).
 int DriveBox(const std::string& caption, const std::string& action, bool sdlBox)
 {
     bool shown = false;
+    timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
     for (int attempt = 0; attempt < 150; ++attempt) {
         FoundBox box;
         if (!(sdlBox ? FindSdlBox(caption, &box) : FindBoxByTitle(caption, &box))) {
             if (shown) return kBoxTookTheAction;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec - start.tv_sec < 60) attempt = 0;  // not shown yet: keep looking
         } else {
             if (!shown && sdlBox) {
                 int signals = CheckBoxChildSignals();
@@ -344,6 +350,23 @@ TEST(MessageBoxShown, SdlBoxStandsInForADialogThatDoesNotShowItsBoxInTime)
     AnswerBoxes(rows, 1, true);
     std::string said = output.Take();
     EXPECT_EQ(said, OwnLine("the GTK dialog could not be shown (it was not shown within 5 "
+                            "seconds); SDL's box stands in\n"));
+    EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the box is left";
+}
+
+TEST(MessageBoxShown, SdlBoxStandsInForADialogThatNeverStarts)
+{
+    // The dialog never gets to its main (it never says it runs): the generous start deadline
+    // of 30 seconds passes, then it is ended and SDL's box asks.
+    SeamReset();
+    StandInDialog stuck("exec sleep 1000");
+    const BoxCase rows[] = {
+        {"Stuck Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES},
+    };
+    CapturedStandardError output;
+    AnswerBoxes(rows, 1, true);
+    std::string said = output.Take();
+    EXPECT_EQ(said, OwnLine("the GTK dialog could not be shown (it did not start within 30 "
                             "seconds); SDL's box stands in\n"));
     EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the box is left";
 }
