@@ -11,10 +11,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// The descriptors found closed, one bit each.
+static int closedAtStart = 0;
+
 void OpenClosedStandardDescriptors()
 {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        closedAtStart |= 1 << descriptor;
         // The lowest free number is this one: the ones below it are open by now.
         int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != descriptor) {
@@ -22,6 +26,11 @@ void OpenClosedStandardDescriptors()
             close(opened);
         }
     }
+}
+
+bool StandardDescriptorWasClosed(int descriptor)
+{
+    return descriptor >= 0 && descriptor <= 2 && (closedAtStart & (1 << descriptor)) != 0;
 }
 
 void CloseDescriptorsFrom(int first)

@@ -7,6 +7,11 @@
 // standard error could go into an X connection or a pipe.
 void OpenClosedStandardDescriptors();
 
+// Whether the descriptor (0, 1 or 2) was closed when OpenClosedStandardDescriptors ran: what is
+// written to it goes nowhere, and a program whose output is its purpose (--help) must say that
+// it could not write.
+bool StandardDescriptorWasClosed(int descriptor);
+
 // Closes every descriptor from first on. Where close_range fails (kernels before 5.9 answer
 // ENOSYS; a system call filter may answer EINVAL or EPERM), the descriptors that /proc lists are
 // closed one by one, and without /proc every number up to the process's limit.

@@ -236,6 +236,20 @@ def dialog_children(run):
     return [pid for pid in box_processes(run.viewer.pid) if running(pid)]
 
 
+def real_dialogs(run):
+    """The viewer's children that run the dialog program (started, its executable loaded):
+    argv[0] as the viewer gives it. Other children (libdbus may start dbus-launch) are not."""
+    found = []
+    for pid in box_processes(run.viewer.pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                if cmdline.read().split(b"\0")[0] == DIALOG.encode():
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
 def sdl_box_answered_no(run):
     """SDL's box, not the GTK one, asks: answered No with Escape."""
     box = run.window(QUESTION)
@@ -332,13 +346,14 @@ def case_dialog_stopped_box_closed(run):
 
 def case_kill_at_dialog_start(run):
     """The viewer killed while its dialog starts, the dialog held (SIGSTOP) in two moments:
-    as soon as it exists, and once its box is up. Continued after the viewer has gone, the
+    as soon as its executable runs, and once its box is up. Continued after the viewer has gone, the
     dialog finds nobody reading its answer and ends; no box and no process is left."""
     for moment in ("at its start", "with its box up"):
         run.start()
-        dialogs = wait_until("the dialog process", lambda: dialog_children(run), poll=0.001)
+        dialogs = wait_until("the dialog process", lambda: real_dialogs(run), poll=0.001)
         if moment == "with its box up":
             gtk_box(run, QUESTION)
+        run.check(len(dialogs) == 1, f"{moment}: one dialog process ({dialogs})")
         for pid in dialogs:
             os.kill(pid, signal.SIGSTOP)
         run.viewer.kill()
