@@ -4,6 +4,8 @@
 #   bin/torus-viewer                        the command: a launcher that picks the folder of the
 #                                           pictures, then runs the program
 #   libexec/torus-viewer/torus-viewer       the program, which reads its pictures from its working directory
+#   libexec/torus-viewer/torus-viewer-dialog  its question and message boxes (GTK 3), which the
+#                                           program runs from its own folder
 #   share/torus-viewer/                     BG.bmp and Reflect.bmp
 #   share/applications/, share/icons/hicolor/<size>/apps/, share/metainfo/    menu entry, icons, AppStream
 #   share/man/man6/torus-viewer.6.gz        the manual (help2man, from --help and --version)
@@ -121,14 +123,16 @@ add_custom_target(linux_install_files ALL DEPENDS ${compressed})
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-install(TARGETS torus-viewer RUNTIME DESTINATION "${VIEWER_PROGRAM_DIR}")
+install(TARGETS torus-viewer torus-viewer-dialog RUNTIME DESTINATION "${VIEWER_PROGRAM_DIR}")
 # A stripped install (cpack with CPACK_STRIP_FILES, cmake --install --strip) also drops the
 # .comment and .note sections, as Debian's dh_strip does.
 if(CMAKE_STRIP)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VIEWER_PROGRAM_DIR}/torus-viewer\" COMMAND_ERROR_IS_FATAL ANY)
+      foreach(program torus-viewer torus-viewer-dialog)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VIEWER_PROGRAM_DIR}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
     endif()")
 endif()
 install(PROGRAMS "${linux_out}/torus-viewer" DESTINATION "${CMAKE_INSTALL_BINDIR}")

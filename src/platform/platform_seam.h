@@ -57,11 +57,16 @@ void SeamQueueAnswer(int answer);
 void SeamAnswerAllBoxes(bool on);
 
 // How the last box shown for real ended, before MessageBoxA turned it into its result: the
-// button the GTK dialog's helper reported, or 0 when it reported the dialog closed without an
-// answer; where SDL's box stood in, the button SDL reported, or -1 (closed, or not shown).
-// kNoBoxReport when no box was shown since the last reset.
+// button the GTK dialog reported, or 0 when it was closed without an answer (or the dialog
+// ended, or its box went, before it answered); where SDL's box stood in, the button SDL reported,
+// or -1 (closed, or not shown). kNoBoxReport when no box was shown since the last reset.
 constexpr int kNoBoxReport = -1000;
 int SeamLastBoxReport();
+
+// Shows real boxes with the dialog program at path instead of the one beside the executable (a
+// test program is not beside it; a stand-in can hang or end on purpose). Empty: the one beside
+// the executable. SeamReset leaves it as it is.
+void SeamUseDialogProgram(const std::string& path);
 
 // Every message box asked for since the last reset, answered or shown.
 const std::vector<RecordedMessageBox>& SeamMessageBoxes();

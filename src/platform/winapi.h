@@ -2,8 +2,8 @@
 //
 // On Windows this is the real API (and win32/swap_interval.cpp). Everywhere else the same names,
 // types and constants are provided by our own layer over SDL2 and X11 (the files of sdl/, which
-// start helper processes through helpers/), written from the documented behaviour of each call. The
-// rest of the program includes only this header for anything platform-specific.
+// start the dialog program through helpers/), written from the documented behaviour of each call.
+// The rest of the program includes only this header for anything platform-specific.
 #pragma once
 
 #ifdef _WIN32

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "common/windows_lean.h"
+#ifndef _WIN32
+#include "common/standard_descriptors.h"
+#endif
 
 namespace viewer {
 
@@ -89,6 +92,12 @@ static const char* LastWriteError()
 
 static bool PrintOut(const char* text)
 {
+    // A closed standard output was opened on /dev/null at the start (main.cpp), where the text
+    // would vanish: it is still a write that failed.
+    if (StandardDescriptorWasClosed(1)) {
+        errno = EBADF;
+        return false;
+    }
     errno = 0;
     std::fputs(text, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout);

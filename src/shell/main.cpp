@@ -15,13 +15,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     return viewer::RunViewer(instance, previousInstance, commandLine, showCommand);
 }
 #else
-#include "platform/helpers/process.h"
-#include "platform/helpers/roles.h"
+#include "common/standard_descriptors.h"
 
 int main(int argc, char** argv)
 {
-    // The same executable also serves as the program's helper processes.
-    if (const char* role = HelperRole()) return RunHelperRole(role, argc, argv);
+    // Before anything opens a file, a socket or a pipe: a line meant for standard error must
+    // never reach an X connection that took its number.
+    OpenClosedStandardDescriptors();
     int exitCode = 0;
     if (!viewer::ReadCommandLine(argc, argv, &exitCode)) return exitCode;
     char noCommandLine[] = "";

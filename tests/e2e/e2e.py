@@ -889,97 +889,6 @@ def case_server_lost(run, name):
     run.check(lines == [wanted], f"one line says so: {lines}")
 
 
-# Helpers that lose their program at their start. ----------------------------------------------
-
-def children_of(pid):
-    """The processes the viewer's main thread started (its helpers), read from the kernel's
-    list, which is quicker to read than a walk through /proc."""
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as children:
-            return [int(c) for c in children.read().split()]
-    except OSError:
-        return []
-
-
-def is_helper(pid):
-    """A helper, once started: the executable again, under the name "torus-viewer" (the
-    program itself was started by its path). Other children of the program (libdbus starts
-    dbus-launch where no session bus is known) and a helper not yet started have other names."""
-    try:
-        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-            return cmdline.read().split(b"\0")[0] == b"torus-viewer"
-    except OSError:
-        return False
-
-
-# name: (screen, arguments): which helper the program starts first
-KILLS_AT_HELPER_START = {
-    # The start question's dialog.
-    "kill_at_box_helper_start": ("1280x1024", []),
-}
-
-
-def case_kill_at_helper_start(run, name):
-    """SIGKILL to the program as soon as its first helper process exists, again and again. A
-    helper whose program has gone before it looked ends at once with status 125 (it would once
-    run as a second copy of the program, with a start question nobody asked for). Whatever the
-    moment: no box, no window and no process is left. The tries go on until a helper was caught
-    in that moment, so that the case cannot pass without it."""
-    _, arguments = KILLS_AT_HELPER_START[name]
-    least, most = 20, 80
-    refused = tries = 0
-    while tries < least or (refused == 0 and tries < most):
-        tries += 1
-        run.start(arguments=arguments)
-        helpers = []
-        while not helpers and run.viewer.poll() is None:
-            helpers = [pid for pid in children_of(run.viewer.pid) if is_helper(pid)]
-        # Held while its program dies: a helper that had not yet looked at its parent finds
-        # it gone when it goes on (the kernel hands orphans over only once the killed
-        # program's memory is released, which lets most helpers still find it there).
-        for pid in helpers:
-            os.kill(pid, signal.SIGSTOP)
-        run.viewer.kill()
-        run.viewer.wait()
-        killed = time.monotonic()
-        if not helpers:
-            raise Failure(f"try {tries}: the viewer ended before it started a helper")
-        while (any(parent_of(pid) not in (os.getpid(), None) for pid in helpers)
-               and time.monotonic() < killed + 5.0):
-            time.sleep(0.01)
-        for pid in helpers:
-            os.kill(pid, signal.SIGCONT)
-        # This script adopts the orphans (a subreaper): their exit statuses are seen here.
-        statuses = {}
-        while time.monotonic() < killed + 5.0 and len(statuses) < len(helpers):
-            for pid in helpers:
-                if pid not in statuses:
-                    try:
-                        waited, status = os.waitpid(pid, os.WNOHANG)
-                    except ChildProcessError:
-                        # Never handed to this script: the program reaped it before it was
-                        # killed. Gone, its status unknown.
-                        waited, status = (pid, None) if not running(pid) else (0, 0)
-                    if waited == pid:
-                        statuses[pid] = (None if status is None
-                                         else os.waitstatus_to_exitcode(status))
-            time.sleep(0.01)
-        refused += sum(1 for code in statuses.values() if code == 125)
-        # A second copy would show its start question (or window) within a few seconds.
-        time.sleep(2.0)
-        shown = [w[1] for w in run.windows()]
-        left = [pid for pid in helpers if pid not in statuses]
-        print(f"[{run.name}] try {tries}: helpers {helpers} ended {statuses}", flush=True)
-        run.check(not shown and not left,
-                  f"try {tries}: nothing left (windows {shown}, processes {left})")
-        if left or shown:
-            for pid in left:
-                os.kill(pid, signal.SIGKILL)
-            break
-    run.check(refused > 0, f"{tries} tries: {refused} helper(s) found their program gone at "
-              "their start and ended with status 125 (the moment under test was hit)")
-
-
 def case_apitrace(run):
     """Under a GL call tracer that preloads its library (apitrace), on a fresh server: the
     GTK start question appears, the window shows the torus, Escape ends the program, and the
@@ -1193,8 +1102,6 @@ for _name, (_signal, _caption, _workdir) in KILLS.items():
     CASES[_name] = ("1280x1024", _workdir, (), lambda run, n=_name: case_kill(run, n))
 for _name in DESTRUCTIONS:
     CASES[_name] = ("1280x1024", None, (), lambda run, n=_name: case_destroyed(run, n))
-for _name, (_screen, _arguments) in KILLS_AT_HELPER_START.items():
-    CASES[_name] = (_screen, None, (), lambda run, n=_name: case_kill_at_helper_start(run, n))
 CASES["apitrace"] = ("1280x1024", None, (), case_apitrace)
 for _name in SERVER_LOST:
     CASES[_name] = ("1280x1024", None, (), lambda run, n=_name: case_server_lost(run, n))

@@ -75,7 +75,7 @@ def read_desktop_action(path, action):
 def run_case(name, command, workdir, args, expect, desktop=None, asks=True):
     """Starts command in workdir; expect is "blue" (the installed pictures) or "red" (the red
     Reflect.bmp of the folder). asks: the start question comes (answered No); otherwise the
-    window must come without any box. Returns the failed checks."""
+    window must come without any box. The question is the GTK box. Returns the failed checks."""
     run = e2e.Run(types.SimpleNamespace(exe=None, shots=args.shots), "1280x1024", name, workdir)
     run.start = lambda: setattr(run, "viewer", subprocess.Popen(command, cwd=workdir, env=run.env))
     try:
@@ -83,6 +83,9 @@ def run_case(name, command, workdir, args, expect, desktop=None, asks=True):
               flush=True)
         run.start()
         if asks:
+            # Found by its title as tools find windows: the GTK box of the installed dialog
+            # program, not SDL's box, which stands in when no dialog is found beside the program.
+            run.titled("Start FullScreen?")
             run.answer("Start FullScreen?", "Escape")
         win = run.window(e2e.TITLE)
         if not asks:

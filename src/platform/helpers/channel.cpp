@@ -1,4 +1,4 @@
-// Lines over the helpers' pipes, and the end of a helper (see channel.h).
+// Lines from a child process, and its end (see channel.h).
 #include "platform/helpers/channel.h"
 
 #include <cerrno>
@@ -7,7 +7,6 @@
 #include <ctime>
 
 #include <poll.h>
-#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,18 +27,6 @@ int TimeLeft(int deadlineMs, const timespec& start)
     return left > 0 ? int(left) : 0;
 }
 
-bool WriteAll(int descriptor, const char* bytes, size_t length)
-{
-    while (length > 0) {
-        ssize_t written = write(descriptor, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        length -= size_t(written);
-    }
-    return true;
-}
-
 void CloseIfOpen(int* descriptor)
 {
     if (*descriptor >= 0) close(*descriptor);
@@ -47,27 +34,6 @@ void CloseIfOpen(int* descriptor)
 }
 
 }  // namespace
-
-bool SendLine(int descriptor, const char* text)
-{
-    if (descriptor < 0) return false;
-    std::string line = std::string(text) + "\n";
-
-    sigset_t pipeSignal, previous, pendingBefore;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigpending(&pendingBefore);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    bool whole = WriteAll(descriptor, line.data(), line.size());
-    int writeError = errno;
-    // A SIGPIPE that this write raised is taken off; one that was pending before stays.
-    if (!whole && writeError == EPIPE && !sigismember(&pendingBefore, SIGPIPE)) {
-        timespec noWait = {0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {}
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return whole;
-}
 
 LineResult ReceiveLine(LineReader* reader, std::string* line, int deadlineMs)
 {
@@ -96,7 +62,6 @@ LineResult ReceiveLine(LineReader* reader, std::string* line, int deadlineMs)
 
 int EndHelper(HelperProcess* helper, int deadlineMs)
 {
-    CloseIfOpen(&helper->toHelper);
     CloseIfOpen(&helper->fromHelper);
     pid_t pid = helper->pid;
     helper->pid = -1;

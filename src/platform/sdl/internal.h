@@ -99,10 +99,12 @@ int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define PLATFORM_SEAM_FAILS(operation, name) winapi_detail::SeamCallFails(operation, name)
 #define PLATFORM_SEAM_ANSWER(owner, text, caption, type)                                           \
     winapi_detail::SeamTakeAnswer(owner, text, caption, type)
-// How the last box shown for real ended, as its helper or SDL reported it.
+// How the last box shown for real ended, as the dialog or SDL reported it.
 void SeamNoteBoxReport(int report);
 #define PLATFORM_SEAM_NOTE_BOX_REPORT(report) winapi_detail::SeamNoteBoxReport(report)
 #define PLATFORM_SEAM_REFUSES_DEPTH(bits) winapi_detail::SeamRefusesDepth(bits)
+// The dialog program a test put in place of the one beside the executable; empty for none.
+const std::string& SeamDialogProgram();
 #else
 // The program's copy: no hooks at all, not even empty functions.
 #define PLATFORM_SEAM_LOG(name) ((void)0)
@@ -229,5 +231,14 @@ int CharacterFor(int virtualKey, Uint16 modifiers);
 
 // Message boxes: SDL's box kind for the icon bits of a type.
 Uint32 MessageBoxKindFor(UINT type);
+// The buttons of a box type, left to right, as every kind of box shows them.
+struct MessageBoxButtons {
+    int count;
+    int ids[2];
+    const char* labels[2];  // the mnemonic's letter marked with '_' ("_Yes")
+    int defaultIndex;       // the button that Return presses
+    int noAnswer;           // what a box closed without an answer (or never shown) counts as
+};
+MessageBoxButtons ButtonsFor(UINT type);
 
 }  // namespace winapi_detail

@@ -2,7 +2,6 @@
 #include <bitset>
 #include <deque>
 
-#include "platform/helpers/message_box.h"
 #include "platform/sdl/internal.h"
 
 static std::bitset<OP_COUNT> failingOperations;
@@ -12,6 +11,7 @@ static int lowestDepthServed = 0;
 static std::vector<RecordedMessageBox> recordedBoxes;
 static std::vector<std::string> callLog;
 static int lastBoxReport = kNoBoxReport;
+static std::string dialogProgram;
 
 void SeamReset()
 {
@@ -22,6 +22,11 @@ void SeamReset()
     recordedBoxes.clear();
     callLog.clear();
     lastBoxReport = kNoBoxReport;
+}
+
+void SeamUseDialogProgram(const std::string& path)
+{
+    dialogProgram = path;
 }
 
 int SeamLastBoxReport()
@@ -75,6 +80,11 @@ int SeamRegisteredClasses()
 }
 
 namespace winapi_detail {
+
+const std::string& SeamDialogProgram()
+{
+    return dialogProgram;
+}
 
 void SeamNoteBoxReport(int report)
 {

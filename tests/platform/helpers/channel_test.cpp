@@ -1,8 +1,9 @@
-// Lines over a pipe, with and without a deadline, and the end of a helper that does not end.
+// Lines over a pipe, with and without a deadline, and the end of a child that does not end.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,11 +27,11 @@ TEST(HelperChannel, LinesAcrossWritesDeadlinesAndTheEnd)
     // Half a line is no line: the deadline passes, and what came is kept for later.
     Write(ends[1], "rea");
     EXPECT_EQ(ReceiveLine(&reader, &line, 100), LINE_TIMED_OUT);
-    Write(ends[1], "dy\nswitch 640 480\n\nlast");
+    Write(ends[1], "dy\nshown 4194305\n\nlast");
     EXPECT_EQ(ReceiveLine(&reader, &line, 100), LINE_READ);
     EXPECT_EQ(line, "ready");
     EXPECT_EQ(ReceiveLine(&reader, &line, kNoDeadline), LINE_READ);
-    EXPECT_EQ(line, "switch 640 480");
+    EXPECT_EQ(line, "shown 4194305");
     EXPECT_EQ(ReceiveLine(&reader, &line, 0), LINE_READ);
     EXPECT_EQ(line, "");
     // A writer that goes away in the middle of a line ends the channel without a line.
@@ -39,42 +40,35 @@ TEST(HelperChannel, LinesAcrossWritesDeadlinesAndTheEnd)
     close(ends[0]);
 }
 
-TEST(HelperChannel, SendingToASideThatHasGoneIsFalseAndRaisesNoSignal)
-{
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    ASSERT_TRUE(SendLine(ends[1], "switch 1024 768"));
-    char got[32] = {};
-    ASSERT_EQ(read(ends[0], got, sizeof got - 1), 16);
-    EXPECT_STREQ(got, "switch 1024 768\n");
-
-    // With SIGPIPE's default action a raised signal would end this test program.
-    close(ends[0]);
-    EXPECT_FALSE(SendLine(ends[1], "restored"));
-    sigset_t pending;
-    sigpending(&pending);
-    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
-    close(ends[1]);
-    EXPECT_FALSE(SendLine(-1, "restored"));
-}
-
 TEST(HelperChannel, EndingWaitsNoLongerThanItsDeadline)
 {
-    // "tied" writes one byte and then waits for a signal: closing its pipes does not end it.
-    HelperProcess helper;
-    ASSERT_TRUE(StartHelper("tied", nullptr, &helper));
-    char answer = 0;
-    ASSERT_EQ(read(helper.fromHelper, &answer, 1), 1);
-    pid_t pid = helper.pid;
-    EXPECT_EQ(EndHelper(&helper, 200), -1);
-    EXPECT_EQ(helper.pid, -1);
-    EXPECT_EQ(helper.toHelper, -1);
+    // The probe waits for a signal: closing its pipe does not end it.
+    HelperProcess child;
+    const char* argv[] = {"probe", "wait", nullptr};
+    ASSERT_EQ(StartHelper(CHILD_PROBE, argv, &child), 0);
+    LineReader reader = {child.fromHelper, {}};
+    std::string line;
+    ASSERT_EQ(ReceiveLine(&reader, &line, 10000), LINE_READ);
+    pid_t pid = child.pid;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(EndHelper(&child, 200), -1);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_LT(waited, std::chrono::seconds(5)) << "it waited far past its deadline";
+    EXPECT_EQ(child.pid, -1);
+    EXPECT_EQ(child.fromHelper, -1);
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "it should still run";
 
-    helper = {pid, -1, -1};
-    KillHelper(&helper);
-    EXPECT_EQ(helper.pid, -1);
+    child = {pid, -1};
+    KillHelper(&child);
+    EXPECT_EQ(child.pid, -1);
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << "killed and reaped";
+}
+
+TEST(HelperChannel, EndingWithNoChildDoesNothing)
+{
+    HelperProcess none = {-1, -1};
+    EXPECT_EQ(EndHelper(&none, kNoDeadline), -1);
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 // answered with real key presses; closed without an answer; and with no display at all.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <dirent.h>
 #include <signal.h>
@@ -127,13 +130,18 @@ int CheckBoxChildSignals()
 // Acts on the box with that caption until it is gone; runs in the driver process. A key that
 // reaches the box before it has the focus is lost, so the action is repeated while the box stays.
 // If the keys never get through, the box is closed, so that the test fails instead of hanging.
+// The box may take up to a minute to appear (a dialog that never starts is given 30 seconds).
 int DriveBox(const std::string& caption, const std::string& action, bool sdlBox)
 {
     bool shown = false;
+    timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
     for (int attempt = 0; attempt < 150; ++attempt) {
         FoundBox box;
         if (!(sdlBox ? FindSdlBox(caption, &box) : FindBoxByTitle(caption, &box))) {
             if (shown) return kBoxTookTheAction;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec - start.tv_sec < 60) attempt = 0;  // not shown yet: keep looking
         } else {
             if (!shown && sdlBox) {
                 int signals = CheckBoxChildSignals();
@@ -234,6 +242,12 @@ TEST(MessageBoxShown, GtkDialogAnswersFromTheKeyboardAsOnWindows)
 // A handler of the program's own, which the box's process must not run.
 void ProgramHandler(int) {}
 
+// A line the layer says itself: "<program>: <text>", the program being this test program.
+std::string OwnLine(const std::string& text)
+{
+    return std::string(program_invocation_short_name) + ": " + text;
+}
+
 // Standard error, from the start to Take, into a file; the lines written to it by the layer
 // (its own, and the boxes' texts), without what the tools that drive the boxes may say.
 class CapturedStandardError {
@@ -255,7 +269,7 @@ public:
         for (int c; (c = std::fgetc(file_)) != EOF;) {
             line += char(c);
             if (c != '\n') continue;
-            bool ours = line.compare(0, 13, "torus-viewer:") == 0 ||
+            bool ours = line.compare(0, OwnLine("").size(), OwnLine("")) == 0 ||
                         line.find("Would You Like") != std::string::npos;
             if (ours) text += line;
             line.clear();
@@ -290,29 +304,108 @@ TEST(MessageBoxShown, SdlBoxWhereGtkCannotShowTheDialog)
     std::string said = output.Take();
     sigaction(SIGTERM, &previous, nullptr);
     unsetenv("GDK_BACKEND");
-    std::string cause = "torus-viewer: the GTK dialog could not be shown (GTK could not open the "
-                        "display); SDL's box stands in\n";
+    std::string cause = OwnLine("the GTK dialog could not be shown (GTK could not open the "
+                                "display); SDL's box stands in\n");
     // The box closed without an answer also leaves its text, in case it never appeared.
     EXPECT_EQ(said, cause + cause + cause +
                         "Fallback Closed: Would You Like To Run In Fullscreen Mode?\n");
 }
 
-TEST(MessageBoxShown, SdlBoxStandsInForADialogThatIsNotUpInTime)
+// A stand-in for the dialog program, written for one test: a shell script with that body.
+class StandInDialog {
+public:
+    explicit StandInDialog(const std::string& body)
+    {
+        char folder[] = "/tmp/stand-in-dialog-XXXXXX";
+        folder_ = mkdtemp(folder) != nullptr ? folder : "";
+        path_ = folder_ + "/torus-viewer-dialog";
+        std::ofstream(path_) << "#!/bin/sh\n" << body << "\n";
+        chmod(path_.c_str(), 0755);
+        SeamUseDialogProgram(path_);
+    }
+    ~StandInDialog()
+    {
+        SeamUseDialogProgram(DIALOG_PROGRAM);
+        unlink(path_.c_str());
+        rmdir(folder_.c_str());
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+};
+
+TEST(MessageBoxShown, SdlBoxStandsInForADialogThatDoesNotShowItsBoxInTime)
 {
-    // The dialog's helper hangs before it shows anything: after the deadline it is ended, SDL's
-    // box asks instead, and one line says why. No process of the dialog is left.
+    // The dialog says it runs, then hangs before its box, as one does whose display connection
+    // never answers: 5 seconds later it is ended, SDL's box asks instead, and one line says
+    // why. No process of the dialog is left.
     SeamReset();
-    setenv("TEST_DIALOG_HELPER_HANGS", "1", 1);
+    StandInDialog hanging("echo running\nexec sleep 1000");
     const BoxCase rows[] = {
         {"Late Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES},
     };
     CapturedStandardError output;
     AnswerBoxes(rows, 1, true);
     std::string said = output.Take();
-    unsetenv("TEST_DIALOG_HELPER_HANGS");
-    EXPECT_EQ(said, "torus-viewer: the GTK dialog could not be shown (it was not up within 5 "
-                    "seconds); SDL's box stands in\n");
+    EXPECT_EQ(said, OwnLine("the GTK dialog could not be shown (it was not shown within 5 "
+                            "seconds); SDL's box stands in\n"));
     EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the box is left";
+}
+
+TEST(MessageBoxShown, SdlBoxStandsInForADialogThatNeverStarts)
+{
+    // The dialog never gets to its main (it never says it runs): the generous start deadline
+    // of 30 seconds passes, then it is ended and SDL's box asks.
+    SeamReset();
+    StandInDialog stuck("exec sleep 1000");
+    const BoxCase rows[] = {
+        {"Stuck Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES},
+    };
+    CapturedStandardError output;
+    AnswerBoxes(rows, 1, true);
+    std::string said = output.Take();
+    EXPECT_EQ(said, OwnLine("the GTK dialog could not be shown (it did not start within 30 "
+                            "seconds); SDL's box stands in\n"));
+    EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the box is left";
+}
+
+TEST(MessageBoxShown, SdlBoxStandsInForADialogThatCannotRun)
+{
+    // Missing, not executable, or ending before its box: SDL's box, and one line that says
+    // which, naming the file where it matters.
+    SeamReset();
+    CapturedStandardError output;
+    std::string missing, notExecutable;
+    {
+        StandInDialog gone("");
+        missing = gone.Path();
+        unlink(gone.Path().c_str());
+        const BoxCase rows[] = {
+            {"Missing Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES}};
+        AnswerBoxes(rows, 1, true);
+    }
+    {
+        StandInDialog plain("echo running");
+        notExecutable = plain.Path();
+        chmod(plain.Path().c_str(), 0644);
+        const BoxCase rows[] = {
+            {"Plain Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES}};
+        AnswerBoxes(rows, 1, true);
+    }
+    {
+        StandInDialog ending("echo running\nexit 1");
+        const BoxCase rows[] = {
+            {"Ending Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES}};
+        AnswerBoxes(rows, 1, true);
+    }
+    std::string said = output.Take();
+    std::string start = OwnLine("the GTK dialog could not be shown (");
+    std::string end = "); SDL's box stands in\n";
+    EXPECT_EQ(said, start + missing + " is missing" + end + start + notExecutable +
+                        " is not executable" + end + start + "it ended before its box was shown" +
+                        end);
 }
 
 // Runs in a fresh process (the death-test child) with no display reachable.

@@ -1,0 +1,203 @@
+// torus-viewer-dialog: one GTK 3 box, answered from the keyboard as a Windows box is (dialog.h
+// describes the arguments, the lines on standard output and the exit code).
+#include "dialog/dialog.h"
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/standard_descriptors.h"
+
+namespace {
+
+struct Arguments {
+    const char* title = nullptr;
+    const char* text = nullptr;
+    const char* icon = nullptr;        // the theme's icon name, or null
+    const char* spokenIcon = nullptr;  // what a screen reader calls it
+    int buttonCount = 0;
+    const char* buttons[dialog::kMaxButtons] = {};
+    int defaultButton = 0;  // from 0
+};
+
+bool shown = false;
+
+void SayLine(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+int Usage(const char* why)
+{
+    std::fprintf(stderr,
+                 "%s: %s\nUsage: %s [--icon error|warning|question|information] [--default N] "
+                 "TITLE TEXT BUTTON...\n",
+                 dialog::kProgramName, why, dialog::kProgramName);
+    return dialog::kExitUsage;
+}
+
+// The theme's icon for a kind, and what a screen reader calls it. False for an unknown kind.
+bool ReadIcon(const char* kind, Arguments* arguments)
+{
+    static const char* const kinds[][3] = {
+        {"error", "dialog-error", "Error"},
+        {"warning", "dialog-warning", "Warning"},
+        {"question", "dialog-question", "Question"},
+        {"information", "dialog-information", "Information"},
+    };
+    for (const auto& row : kinds) {
+        if (std::strcmp(kind, row[0]) != 0) continue;
+        arguments->icon = row[1];
+        arguments->spokenIcon = row[2];
+        return true;
+    }
+    return false;
+}
+
+// Reads the command line; the exit code of a usage error, or -1 when it is good.
+int ReadArguments(int argc, char** argv, Arguments* arguments)
+{
+    int i = 1;
+    const char* defaultText = nullptr;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
+        if (i + 1 >= argc) return Usage("an option without its value");
+        if (std::strcmp(argv[i], "--icon") == 0) {
+            if (!ReadIcon(argv[++i], arguments)) return Usage("unknown icon");
+        } else if (std::strcmp(argv[i], "--default") == 0) {
+            defaultText = argv[++i];
+        } else {
+            return Usage("unknown option");
+        }
+    }
+    if (argc - i < 3) return Usage("a title, a text and at least one button are needed");
+    if (argc - i - 2 > dialog::kMaxButtons) return Usage("at most four buttons");
+    arguments->title = argv[i];
+    arguments->text = argv[i + 1];
+    for (int b = i + 2; b < argc; ++b) arguments->buttons[arguments->buttonCount++] = argv[b];
+    if (defaultText != nullptr) {
+        char* end = nullptr;
+        long number = std::strtol(defaultText, &end, 10);
+        if (*defaultText == '\0' || *end != '\0' || number < 1 || number > arguments->buttonCount)
+            return Usage("--default names no button");
+        arguments->defaultButton = int(number) - 1;
+    }
+    return -1;
+}
+
+// The box is on the screen: says so once, with its X window.
+gboolean SayShown(GtkWidget* box, GdkEvent*, gpointer)
+{
+    if (shown) return FALSE;
+    shown = true;
+    unsigned long id = 0;
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* window = gtk_widget_get_window(box);
+    if (window != nullptr && GDK_IS_X11_WINDOW(window)) id = gdk_x11_window_get_xid(window);
+#else
+    (void)box;
+#endif
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %lu", dialog::kShownWord, id);
+    SayLine(line);
+    return FALSE;
+}
+
+// The reader of standard output has gone: nobody is left to take the answer.
+gboolean EndWithoutReader(gint, GIOCondition, gpointer)
+{
+    _exit(shown ? dialog::kExitShown : dialog::kExitNotShown);
+}
+
+GtkWidget* BuildBox(const Arguments& arguments)
+{
+    GtkWidget* box = gtk_dialog_new();
+    GtkWindow* window = GTK_WINDOW(box);
+    gtk_window_set_title(window, arguments.title);
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    // As on Windows, a button's letter presses it without Alt.
+    gtk_window_set_mnemonic_modifier(window, GdkModifierType(0));
+
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+    if (arguments.icon != nullptr) {
+        GtkWidget* icon = gtk_image_new_from_icon_name(arguments.icon, GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_valign(icon, GTK_ALIGN_START);
+        atk_object_set_name(gtk_widget_get_accessible(icon), arguments.spokenIcon);
+        gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+    }
+    GtkWidget* label = gtk_label_new(arguments.text);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(box))), row, TRUE, TRUE, 0);
+
+    // Button i answers i + 1; GTK's own responses (Escape, the close button) are negative.
+    for (int i = 0; i < arguments.buttonCount; ++i) {
+        GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(box), arguments.buttons[i], i + 1);
+        gtk_button_set_use_underline(GTK_BUTTON(button), TRUE);
+    }
+    gtk_dialog_set_default_response(GTK_DIALOG(box), arguments.defaultButton + 1);
+
+    // A screen reader announces it as an alert: its title, then its text.
+    AtkObject* accessible = gtk_widget_get_accessible(box);
+    atk_object_set_role(accessible, ATK_ROLE_ALERT);
+    atk_object_set_description(accessible, arguments.text);
+    g_signal_connect(box, "map-event", G_CALLBACK(SayShown), nullptr);
+    return box;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    OpenClosedStandardDescriptors();
+#ifndef HAVE_SPAWN_CLOSEFROM
+    // The C library could not close them in the spawn: nothing of the asking program's stays.
+    CloseDescriptorsFrom(3);
+#endif
+    // Said before anything else, so that whoever waits can tell a slow start from a hang.
+    SayLine(dialog::kRunningLine);
+
+    Arguments arguments;
+    int usage = ReadArguments(argc, argv, &arguments);
+    if (usage >= 0) return usage;
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::printf("%s GTK could not open the display\n", dialog::kFailedWord);
+        return dialog::kExitNotShown;
+    }
+    struct stat output;
+    if (fstat(1, &output) == 0 && S_ISFIFO(output.st_mode))
+        g_unix_fd_add(1, GIOCondition(G_IO_ERR | G_IO_HUP), EndWithoutReader, nullptr);
+
+    GtkWidget* box = BuildBox(arguments);
+    gtk_widget_show_all(box);
+    // Return presses the focused button, so the focus starts on the default one; Tab and the
+    // arrow keys move it to the others. Its mark shows from the start, as it does on Windows
+    // (GTK shows it only once the keyboard has been used).
+    gtk_widget_grab_focus(
+        gtk_dialog_get_widget_for_response(GTK_DIALOG(box), arguments.defaultButton + 1));
+    gtk_window_set_focus_visible(GTK_WINDOW(box), TRUE);
+
+    // Escape, the close button and a box destroyed by another client give no button: 0.
+    int response = gtk_dialog_run(GTK_DIALOG(box));
+    char answer[16];
+    std::snprintf(answer, sizeof answer, "%d", response > 0 ? response : 0);
+    SayLine(answer);
+    return dialog::kExitShown;
+}

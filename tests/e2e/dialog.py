@@ -1,0 +1,460 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the question box: the dialog program (torus-viewer-dialog) alone, the
+viewer with a dialog that is missing, not executable, slow, hanging, killed or stopped, and the
+viewer started with its standard descriptors closed. Each case runs on its own Xvfb server.
+
+Usage: dialog.py --exe VIEWER --data DIR --send-close PATH --shots DIR --version V CASE
+The dialog program is the one beside VIEWER. Cases that need another dialog (a stand-in, or
+none) run a copy of the viewer in a folder of their own: the viewer looks for its dialog in the
+folder of its own executable.
+"""
+import argparse
+import copy
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e import (PR_SET_CHILD_SUBREAPER, TIMEOUT, TITLE, Failure, Run,  # noqa: E402
+                 box_processes, running)
+
+QUESTION = "Start FullScreen?"
+TEXT = "Would You Like To Run In Fullscreen Mode?"
+DIALOG = "torus-viewer-dialog"
+SHOWN_WITHIN = 5.0  # the viewer's deadline for a running dialog to show its box
+NOT_SHOWN = ("the GTK dialog could not be shown ({}); SDL's box stands in")
+
+
+def wait_until(what, predicate, timeout=TIMEOUT, poll=0.05):
+    """Waits for predicate to hold (its value returned); fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(poll)
+    raise Failure(f"{what}: not within {timeout:.0f} s")
+
+
+def lines_of(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, errors="replace") as text:
+        return text.read().splitlines()
+
+
+def dialog_path(run):
+    return os.path.join(os.path.dirname(run.args.exe), DIALOG)
+
+
+def gtk_box(run, title):
+    """The GTK box: found by its title as tools find windows (SDL's box is not found so)."""
+    return run.titled(title)
+
+
+def press_in_box(run, box, keys):
+    """Keys to the box, which gets the focus first (no window manager gives it)."""
+    run.pointer_over(box)
+    run.x("xdotool", "windowfocus", "--sync", box[0], *keys, check=False)
+
+
+def window_gone(run, wid):
+    return all(w[0] != wid for w in run.windows())
+
+
+# The dialog program alone ------------------------------------------------------------------
+
+class Dialog:
+    """One run of the dialog program, its standard output in a file."""
+
+    def __init__(self, run, arguments, env=None):
+        self.out_path = os.path.join(run.shots, f"dialog-{time.monotonic_ns()}.txt")
+        with open(self.out_path, "wb") as out:
+            self.process = subprocess.Popen([dialog_path(run), *arguments], stdout=out,
+                                            stderr=subprocess.PIPE, env=env or run.env)
+
+    def lines(self):
+        return lines_of(self.out_path)
+
+    def shown(self):
+        """The box's window id (hex), once the dialog said it is shown."""
+        for line in self.lines():
+            if line.startswith("shown "):
+                return hex(int(line.split()[1]))
+        return None
+
+    def end(self, timeout=TIMEOUT):
+        try:
+            code = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise Failure("the dialog did not end")
+        return code, self.lines(), self.process.stderr.read().decode(errors="replace")
+
+
+def click_button(run, box, index, count):
+    """Clicks button index (from 0) of count, found in a screenshot: the buttons lie in a row
+    at the box's bottom, each with its dark label centred in it; the labels are told apart by
+    the light gaps between them along the row through their middle."""
+    _, _, width, height, left, top = box
+    w, h, data = run.shot(box, f"buttons-{index}")
+    clusters = []
+    for y in range(h - 30, h - 12):
+        dark = [x for x in range(w) if sum(data[(y * w + x) * 3:(y * w + x) * 3 + 3]) < 450]
+        found = []
+        for x in dark:
+            if found and x - found[-1][1] <= 20:
+                found[-1][1] = x
+            else:
+                found.append([x, x])
+        if len(found) == count:
+            clusters = found
+            break
+    run.check(len(clusters) == count, f"{count} button labels found in the box ({clusters})")
+    if len(clusters) != count:
+        return
+    centre = (clusters[index][0] + clusters[index][1]) // 2
+    run.x("xdotool", "mousemove", "--sync", str(left + centre), str(top + y), "click", "1")
+
+
+# name: (arguments, action, the answer line, exit code)
+#   action: keys for xdotool, "click N", "windowclose" (another client destroys the box)
+ALONE = [
+    (["--icon", "question", QUESTION, TEXT, "_Yes", "_No"], ["key", "Return"], "1"),
+    (["--default", "2", QUESTION, TEXT, "_Yes", "_No"], ["key", "Return"], "2"),
+    (["--icon", "question", QUESTION, TEXT, "_Yes", "_No"], ["key", "Escape"], "0"),
+    (["--default", "2", QUESTION, TEXT, "_Yes", "_No"], ["key", "y"], "1"),
+    (["--icon", "warning", QUESTION, TEXT, "_Yes", "_No"], ["key", "n"], "2"),
+    (["--icon", "question", QUESTION, TEXT, "_Yes", "_No"], ["key", "Tab", "key", "Return"], "2"),
+    (["--icon", "question", QUESTION, TEXT, "_Yes", "_No"], "click 0", "1"),
+    (["--icon", "question", QUESTION, TEXT, "_Yes", "_No"], "click 1", "2"),
+    (["--icon", "error", "ERROR", "Initialization Failed.", "_OK"], ["key", "Return"], "1"),
+    (["--icon", "question", QUESTION, TEXT, "_Yes", "_No"], "windowclose", "0"),
+]
+
+
+def case_dialog_alone(run):
+    """The dialog program by itself: each key and button gives its answer line after "running"
+    and "shown ID" (ID the box's X window), with exit code 0; Escape and a box destroyed by
+    another client answer 0."""
+    for arguments, action, answer in ALONE:
+        title = next(a for a in arguments if a in (QUESTION, "ERROR"))
+        dialog = Dialog(run, arguments)
+        box = gtk_box(run, title)
+        wid = wait_until("the dialog says its box is shown", dialog.shown)
+        run.check(int(wid, 16) == int(box[0], 16),
+                  f"the shown line names the box's window ({wid}, found {box[0]})")
+        if action == "windowclose":
+            run.x("xdotool", "windowclose", box[0])
+        elif isinstance(action, str) and action.startswith("click"):
+            click_button(run, box, int(action.split()[1]), 2)
+        else:
+            press_in_box(run, box, action)
+        code, lines, _ = dialog.end()
+        what = " ".join(action) if isinstance(action, list) else action
+        run.check(code == 0 and lines == ["running", f"shown {int(wid, 16)}", answer],
+                  f"{' '.join(arguments[:2])} … {what}: answer {answer}, exit 0 "
+                  f"(got {code}, {lines})")
+        wait_until("the box is gone", lambda: window_gone(run, box[0]), timeout=10)
+
+
+def case_dialog_refusals(run):
+    """Wrong arguments: the usage on standard error and exit code 2, no box. No display GTK
+    can open: "failed" and the reason instead of "shown", exit code 1. Nobody reading its
+    answer any more (the asking program has gone): it ends by itself."""
+    for arguments in ([], [QUESTION, TEXT], ["--icon", "odd", QUESTION, TEXT, "_OK"],
+                      ["--default", "3", QUESTION, TEXT, "_Yes", "_No"],
+                      [QUESTION, TEXT, "1", "2", "3", "4", "5"]):
+        code, lines, err = Dialog(run, arguments).end()
+        run.check(code == 2 and lines == ["running"] and "Usage: " in err,
+                  f"{arguments}: exit 2 and the usage (got {code}, {lines}, {err.strip()[:80]})")
+    env = dict(run.env, GDK_BACKEND="wayland", WAYLAND_DISPLAY="no-such-display")
+    code, lines, _ = Dialog(run, [QUESTION, TEXT, "_OK"], env=env).end()
+    run.check(code == 1 and lines == ["running", "failed GTK could not open the display"],
+              f"no display: failed and exit 1 (got {code}, {lines})")
+
+    reader, writer = os.pipe()
+    process = subprocess.Popen([dialog_path(run), QUESTION, TEXT, "_Yes", "_No"],
+                               stdout=writer, env=run.env)
+    os.close(writer)
+    box = gtk_box(run, QUESTION)
+    os.close(reader)
+    try:
+        code = process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        code = None
+    run.check(code is not None, f"with its reader gone it ends by itself (status {code})")
+    wait_until("its box is gone", lambda: window_gone(run, box[0]), timeout=10)
+
+
+# The viewer with another dialog ------------------------------------------------------------
+
+def viewer_copy(run, dialog):
+    """A copy of the viewer in a folder of its own, with a dialog beside it: "real" (a copy of
+    the real one), "missing", "plain" (the real one, not executable), or a shell script body
+    for a stand-in ("$REAL" names the real dialog). The run then starts the copy."""
+    folder = tempfile.mkdtemp(prefix="viewer-dialog-")
+    run.copies.append(folder)
+    exe = os.path.join(folder, "torus-viewer")
+    shutil.copy2(run.args.exe, exe)
+    target = os.path.join(folder, DIALOG)
+    if dialog in ("real", "plain"):
+        shutil.copy2(dialog_path(run), target)
+        if dialog == "plain":
+            os.chmod(target, 0o644)
+    elif dialog != "missing":
+        with open(target, "w") as script:
+            script.write(f"#!/bin/sh\nREAL='{dialog_path(run)}'\n{dialog}\n")
+        os.chmod(target, 0o755)
+    run.args = copy.copy(run.args)
+    run.args.exe = exe
+    return target
+
+
+def own_lines(run):
+    return [line for line in run.stderr().splitlines() if line.startswith("torus-viewer:")]
+
+
+def windowed_then_escape(run):
+    """After No: the window, windowed at 1024x768, and Escape ends the viewer with 27."""
+    win = run.window(TITLE)
+    run.check(win[2:4] == (1024, 768), f"a 1024x768 window ({win[2:4]})")
+    run.focus(win)
+    run.escape_ends()
+
+
+def dialog_children(run):
+    return [pid for pid in box_processes(run.viewer.pid) if running(pid)]
+
+
+def real_dialogs(run):
+    """The viewer's children that run the dialog program (started, its executable loaded):
+    argv[0] as the viewer gives it. Other children (libdbus may start dbus-launch) are not."""
+    found = []
+    for pid in box_processes(run.viewer.pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                if cmdline.read().split(b"\0")[0] == DIALOG.encode():
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def sdl_box_answered_no(run):
+    """SDL's box, not the GTK one, asks: answered No with Escape."""
+    box = run.window(QUESTION)
+    found = run.x("xdotool", "search", "--onlyvisible", "--name", "^Start FullScreen\\?$",
+                  check=False).split()
+    run.check(not found, f"SDL's box, which tools cannot find by its title ({found})")
+    run.answer(QUESTION, "Escape")
+    return box
+
+
+def case_dialog_cannot_run(run, dialog, cause):
+    """No usable dialog beside the viewer: SDL's box asks at once, one line says why."""
+    target = viewer_copy(run, dialog)
+    run.start()
+    sdl_box_answered_no(run)
+    windowed_then_escape(run)
+    wanted = "torus-viewer: " + NOT_SHOWN.format(cause.format(path=target))
+    run.check(own_lines(run) == [wanted], f"one line says why: {own_lines(run)}")
+
+
+def case_dialog_missing(run):
+    case_dialog_cannot_run(run, "missing", "{path} is missing")
+
+
+def case_dialog_not_executable(run):
+    case_dialog_cannot_run(run, "plain", "{path} is not executable")
+
+
+def case_dialog_slow_start(run):
+    """A dialog that takes 7 seconds to start (a cold start from a slow disk), longer than the
+    5 seconds allowed for showing the box: the GTK box still asks, as the time runs from the
+    dialog's own start; nothing is said."""
+    viewer_copy(run, 'sleep 7\nexec "$REAL" "$@"')
+    started = time.monotonic()
+    run.start()
+    box = gtk_box(run, QUESTION)
+    waited = time.monotonic() - started
+    run.check(waited >= 7.0, f"the box came after the slow start ({waited:.1f} s)")
+    press_in_box(run, box, ["key", "Escape"])
+    windowed_then_escape(run)
+    run.check(not own_lines(run), f"nothing said ({own_lines(run)})")
+
+
+def case_dialog_hangs_before_box(run):
+    """A dialog that says it runs and then never shows its box: 5 seconds later it is ended,
+    SDL's box asks, and one line says why."""
+    viewer_copy(run, "echo running\nexec sleep 1000")
+    run.start()
+    hanging = wait_until("the dialog runs", lambda: dialog_children(run))
+    started = time.monotonic()
+    box = run.window(QUESTION)
+    waited = time.monotonic() - started
+    run.check(waited >= SHOWN_WITHIN - 0.5, f"SDL's box after the deadline ({waited:.1f} s)")
+    run.check(not any(running(pid) for pid in hanging), f"the dialog was ended ({hanging})")
+    run.check(box[1] == QUESTION, "SDL's box asks")
+    sdl_box_answered_no(run)
+    windowed_then_escape(run)
+    wanted = "torus-viewer: " + NOT_SHOWN.format("it was not shown within 5 seconds")
+    run.check(own_lines(run) == [wanted], f"one line says why: {own_lines(run)}")
+
+
+def shown_dialog(run):
+    """The viewer started with its real dialog; the GTK box and the dialog's process."""
+    run.start()
+    box = gtk_box(run, QUESTION)
+    dialogs = dialog_children(run)
+    run.check(len(dialogs) == 1, f"one dialog process ({dialogs})")
+    return box, dialogs[0]
+
+
+def case_dialog_killed(run):
+    """The dialog killed while its box is up: taken as the box closed without an answer (No),
+    the viewer opens its window at once; nothing is said."""
+    box, dialog = shown_dialog(run)
+    os.kill(dialog, signal.SIGKILL)
+    windowed_then_escape(run)
+    run.check(not own_lines(run), f"nothing said ({own_lines(run)})")
+
+
+def case_dialog_stopped_box_closed(run):
+    """The dialog stopped, then its box destroyed by another client: the stopped dialog cannot
+    say so, and the viewer, which looks at the box on the server while it waits, takes it as
+    closed without an answer (No), ends the dialog and opens its window."""
+    box, dialog = shown_dialog(run)
+    os.kill(dialog, signal.SIGSTOP)
+    run.x("xdotool", "windowclose", box[0])
+    win = run.window(TITLE)
+    run.check(not running(dialog), "the stopped dialog was ended")
+    run.check(win[2:4] == (1024, 768), f"a 1024x768 window ({win[2:4]})")
+    run.focus(win)
+    run.escape_ends()
+    run.check(not own_lines(run), f"nothing said ({own_lines(run)})")
+
+
+def case_kill_at_dialog_start(run):
+    """The viewer killed while its dialog starts, the dialog held (SIGSTOP) in two moments:
+    as soon as its executable runs, and once its box is up. Continued after the viewer has gone, the
+    dialog finds nobody reading its answer and ends; no box and no process is left."""
+    for moment in ("at its start", "with its box up"):
+        run.start()
+        dialogs = wait_until("the dialog process", lambda: real_dialogs(run), poll=0.001)
+        if moment == "with its box up":
+            gtk_box(run, QUESTION)
+        run.check(len(dialogs) == 1, f"{moment}: one dialog process ({dialogs})")
+        for pid in dialogs:
+            os.kill(pid, signal.SIGSTOP)
+        run.viewer.kill()
+        run.viewer.wait()
+        for pid in dialogs:
+            os.kill(pid, signal.SIGCONT)
+        # This script adopts the orphans (a subreaper) and reaps them here.
+        deadline = time.monotonic() + 10.0
+        left = dialogs
+        while left and time.monotonic() < deadline:
+            for pid in left:
+                try:
+                    os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    pass
+            left = [pid for pid in dialogs if running(pid)]
+            time.sleep(0.05)
+        run.check(not left, f"{moment}: the dialog ended by itself ({left})")
+        for pid in left:
+            os.kill(pid, signal.SIGKILL)
+        shown = [w[1] for w in run.windows()]
+        run.check(not shown, f"{moment}: no window is left ({shown})")
+
+
+# Standard descriptors closed -----------------------------------------------------------------
+
+def start_closed(run, redirections, limit=None):
+    """Starts the viewer through a shell with those redirections (and that descriptor limit)."""
+    script = (f"ulimit -n {limit}; " if limit else "") + f'exec "$0" "$@" {redirections}'
+    run.start(wrapper=("sh", "-c", script))
+
+
+def case_descriptors(run, redirections, limit, dialog):
+    """With standard descriptors closed (and few descriptors allowed), the viewer still asks,
+    opens its window and ends as ever; a late dialog's line on standard error goes nowhere
+    instead of into the X connection."""
+    if dialog != "real":
+        viewer_copy(run, dialog)
+    start_closed(run, redirections, limit)
+    if dialog == "real":
+        box = gtk_box(run, QUESTION)
+        press_in_box(run, box, ["key", "Escape"])
+    else:
+        sdl_box_answered_no(run)
+    windowed_then_escape(run)
+
+
+DESCRIPTORS = {
+    # name: (redirections, descriptor limit, dialog)
+    "descriptors_stderr_closed": ("2>&-", None, "real"),
+    "descriptors_stderr_closed_late_dialog": ("2>&-", None, "echo running\nexec sleep 1000"),
+    "descriptors_all_closed": ("<&- >&- 2>&-", None, "real"),
+    "descriptors_limit_12": ("2>&-", 12, "real"),
+    "descriptors_limit_12_late_dialog": ("2>&-", 12, "echo running\nexec sleep 1000"),
+}
+
+CASES = {
+    "dialog_alone": case_dialog_alone,
+    "dialog_refusals": case_dialog_refusals,
+    "dialog_missing": case_dialog_missing,
+    "dialog_not_executable": case_dialog_not_executable,
+    "dialog_slow_start": case_dialog_slow_start,
+    "dialog_hangs_before_box": case_dialog_hangs_before_box,
+    "dialog_killed": case_dialog_killed,
+    "dialog_stopped_box_closed": case_dialog_stopped_box_closed,
+    "kill_at_dialog_start": case_kill_at_dialog_start,
+}
+for _name, (_redirections, _limit, _dialog) in DESCRIPTORS.items():
+    CASES[_name] = (lambda run, r=_redirections, l=_limit, d=_dialog:
+                    case_descriptors(run, r, l, d))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--send-close", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    for name in ("exe", "data", "send_close", "shots"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    run = Run(args, "1280x1024", args.case)
+    run.copies = []
+    try:
+        CASES[args.case](run)
+    except Failure as failure:
+        run.failures.append(str(failure))
+        print(f"[{args.case}] FAILED: {failure}", flush=True)
+    finally:
+        run.close()
+        for folder in run.copies:
+            shutil.rmtree(folder, ignore_errors=True)
+    print(f"[{args.case}] screenshots kept in {run.shots}")
+    if run.failures:
+        print(f"[{args.case}] {len(run.failures)} check(s) failed", flush=True)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
