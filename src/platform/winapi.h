@@ -367,7 +367,8 @@ BOOL ShowWindow(HWND window, int showCommand);
 BOOL SetForegroundWindow(HWND window);
 HWND SetFocus(HWND window);
 
-// Display mode.
+// Display mode. On Linux the display is emulated on the primary monitor and nothing of the X
+// server's configuration changes (sdl/display.cpp).
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
 
 // Messages.
