@@ -94,6 +94,30 @@ TEST_F(DocumentedKeys, TheCommandsHandleTheDocumentedKeysAndNoOther)
     EXPECT_EQ(documented.size(), handled.size());
 }
 
+// A row marked held is one whose command leaves its key-table entry set, so that it acts again
+// at every idle iteration until the key-up; a one-shot command takes its entry.
+TEST_F(DocumentedKeys, TheRowsMarkedHeldAreTheCommandsThatLeaveTheirEntrySet)
+{
+    for (size_t i = 0; i < kKeyHelpCount; ++i) {
+        for (int code : kKeyHelp[i].codes) {
+            if (code == 0 || code == VK_ESCAPE) continue;  // Escape is the frame loop's
+            ResetViewerState();
+            SeamReset();
+            SeamAnswerAllBoxes(true);
+            SeamFail(OP_REGISTER_CLASS);  // F1's re-opening fails at once, no window opens
+            keys[code] = true;
+            ApplyKeyCommands();
+            EXPECT_EQ(keys[code], kKeyHelp[i].held)
+                << "row \"" << kKeyHelp[i].keys << "\", code 0x" << std::hex << code
+                << (kKeyHelp[i].held ? ": marked held, but its entry was taken"
+                                     : ": not marked held, but its entry stays set");
+            keys[code] = false;
+        }
+    }
+    ResetViewerState();
+    SeamReset();
+}
+
 TEST_F(DocumentedKeys, EscapeIsDocumentedAndEndsTheLoopAtItsFirstLook)
 {
     EXPECT_TRUE(DocumentedCodes().count(VK_ESCAPE));
