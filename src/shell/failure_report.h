@@ -4,11 +4,9 @@
 #pragma once
 
 #include "common/failure_reason.h"
+#include "common/standard_error.h"
 
 namespace viewer {
-
-// Writes "torus-viewer: " and the text (printf-style) as one line.
-void ReportFailureCause(const char* format, ...) PRINTF_FORMAT(1, 2);
 
 // For a platform call that failed: "torus-viewer: <operation> failed: <the platform's reason>",
 // the reason being the one recorded (LastFailure), or on Windows the system's error code in its

@@ -88,7 +88,7 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
                 fullscreen = false;
             } else {
                 // NOTE: the class stays registered; the program ends right after this.
-                ReportFailureCause("no %dx%d display mode at %d bits per pixel, and the windowed "
+                SayOnStandardError("no %dx%d display mode at %d bits per pixel, and the windowed "
                                    "mode was declined",
                                    width, height, colourBits);
                 MessageBoxA(nullptr, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
@@ -146,7 +146,7 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
     if (!InitRenderState()) {
         // The texture set is what fails: the picture named, and why the reader refused it.
         const char* cause = LastFailure();
-        ReportFailureCause("%s", *cause != '\0' ? cause : "the scene could not be prepared");
+        SayOnStandardError("%s", *cause != '\0' ? cause : "the scene could not be prepared");
         return FailOpening("Initialization Failed.", nullptr);
     }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/failure_reason.h"
+#include "common/standard_error.h"
 #include "platform/winapi.h"
 #ifdef PLATFORM_TEST_SEAM
 #include "platform/platform_seam.h"
@@ -155,9 +156,9 @@ void ScreenOrigin(int* x, int* y);
 // Puts back what the primary monitor showed before the program's switch, if one is in force.
 // Safe to call more than once.
 void RestoreDesktopMode();
-// A line "<program>: <text>" on standard error, for what the layer must tell the person itself
-// because the program ignores the call's result.
-void SayOnStandardError(const char* format, ...) PRINTF_FORMAT(1, 2);
+// A line "torus-viewer: <text>" on standard error, for what the layer must tell the person itself
+// because the program ignores the call's result: the program's own (common/standard_error.h).
+using ::SayOnStandardError;
 // The mode watcher (mode_watcher.cpp). WatchModeChange starts it if none runs (again, if the one
 // before has ended) and tells it switch number `number` with its record (helpers/crtc.h), before
 // the change is made; it returns once the watcher has noted it, or after a short wait.
