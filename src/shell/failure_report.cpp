@@ -6,6 +6,7 @@
 #include "common/failure_reason.h"
 #include "platform/winapi.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace viewer {
@@ -42,6 +43,43 @@ void ReportPlatformFailure(const char* operation)
     const char* reason = LastFailure();
     if (*reason == '\0') reason = "no reason given";
     SayOnStandardError("%s failed: %s", operation, reason);
+}
+
+void DescribeModeRefusal(LONG result, const DEVMODEA& mode, char* text, size_t size)
+{
+    char asked[64];
+    int length = std::snprintf(asked, sizeof asked, "%lux%lu", (unsigned long)mode.dmPelsWidth,
+                               (unsigned long)mode.dmPelsHeight);
+    if ((mode.dmFields & DM_BITSPERPEL) && length > 0 && size_t(length) < sizeof asked) {
+        std::snprintf(asked + length, sizeof asked - size_t(length), " at %lu bits per pixel",
+                      (unsigned long)mode.dmBitsPerPel);
+    }
+    // NOTE: Windows' ChangeDisplaySettingsA records no reason (not even for GetLastError): its
+    // result is all there is. The SDL layer records one where it knows more.
+    char what[128];
+    switch (result) {
+    case DISP_CHANGE_BADMODE:
+        std::snprintf(what, sizeof what, "no %s display mode", asked);
+        break;
+    case DISP_CHANGE_FAILED:
+        std::snprintf(what, sizeof what, "the display could not be switched to %s", asked);
+        break;
+#ifdef DISP_CHANGE_RESTART
+    case DISP_CHANGE_RESTART:
+        std::snprintf(what, sizeof what, "%s needs the computer to be restarted", asked);
+        break;
+#endif
+    default:
+        std::snprintf(what, sizeof what, "the display refused %s (result %ld)", asked,
+                      (long)result);
+        break;
+    }
+    const char* reason = LastFailure();
+    if (*reason != '\0') {
+        std::snprintf(text, size, "%s: %s", what, reason);
+    } else {
+        std::snprintf(text, size, "%s", what);
+    }
 }
 
 }  // namespace viewer

@@ -723,8 +723,8 @@ FAILURES = {
                "OpenGL visual: GLX is not supported", False),
     # The user declined the only way to run: the program could not do what was asked of it.
     "fallback_declined": ("1280x1024", None, (), decline_fallback,
-                          "torus-viewer: no 1024x768 display mode at 16 bits per pixel, and the "
-                          "windowed mode was declined", False),
+                          "torus-viewer: no 1024x768 display mode, and the windowed mode was "
+                          "declined", False),
     "reopening_fails": ("1280x1024", pictures(), (), reopen_without_picture,
                         "torus-viewer: Reflect.bmp: No such file or directory", False),
 }

@@ -139,8 +139,15 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     int height = (mode->dmFields & DM_PELSHEIGHT) ? int(mode->dmPelsHeight) : monitor.height;
     int depth = (mode->dmFields & DM_BITSPERPEL) ? int(mode->dmBitsPerPel) : 0;
     int frequency = (mode->dmFields & DM_DISPLAYFREQUENCY) ? int(mode->dmDisplayFrequency) : 0;
-    if (depth > bits) return DISP_CHANGE_BADMODE;
-    if (depth > 0 && PLATFORM_SEAM_REFUSES_DEPTH(depth)) return DISP_CHANGE_BADMODE;
+    if (depth > bits) {
+        RecordFailure("the display runs at %d bits per pixel, fewer than the %d asked for", bits,
+                      depth);
+        return DISP_CHANGE_BADMODE;
+    }
+    if (depth > 0 && PLATFORM_SEAM_REFUSES_DEPTH(depth)) {
+        RecordFailure("%d bits per pixel are refused (by a test)", depth);
+        return DISP_CHANGE_BADMODE;
+    }
 
     // What the monitor shows already needs no switch (the rate too, when one is asked for).
     bool shown = width == monitor.width && height == monitor.height &&
