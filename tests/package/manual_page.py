@@ -9,9 +9,13 @@
 
 Usage: manual_page.py MANUAL PROGRAM DATE
 """
+import os
 import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from help_rows import help_tags  # noqa: E402  (tests/help_rows.py)
 
 failures = []
 
@@ -20,16 +24,6 @@ def check(condition, message):
     print(f"{'ok' if condition else 'FAILED'}: {message}")
     if not condition:
         failures.append(message)
-
-
-def help_tags(text, heading):
-    tags, inside = [], False
-    for line in text.splitlines():
-        if not line.startswith(" "):
-            inside = line == heading
-        elif inside and re.match(r"^  \S", line):
-            tags.append(re.split(r" {2,}", line.strip())[0])
-    return tags
 
 
 def section(page, name):
