@@ -39,10 +39,10 @@ set(VIEWER_FULL_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}")
 file(RELATIVE_PATH LAUNCHER_TO_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}" "${VIEWER_FULL_PROGRAM_DIR}/torus-viewer")
 file(RELATIVE_PATH LAUNCHER_TO_DATA "${CMAKE_INSTALL_FULL_BINDIR}" "${VIEWER_FULL_DATADIR}")
 
-# The description's paragraphs in the manual page (roff: its multiplication sign) and in the
-# AppStream metadata.
-string(REPLACE "×" "\\(mu" VIEWER_ROFF_DESCRIPTION_1 "${VIEWER_DESCRIPTION_1}")
-string(REPLACE "×" "\\(mu" VIEWER_ROFF_DESCRIPTION_2 "${VIEWER_DESCRIPTION_2}")
+# The description's paragraphs in the manual page (its sizes written as the program's help writes
+# them, 1024x768, which makes most of the page) and in the AppStream metadata.
+string(REPLACE " × " "x" VIEWER_ROFF_DESCRIPTION_1 "${VIEWER_DESCRIPTION_1}")
+string(REPLACE " × " "x" VIEWER_ROFF_DESCRIPTION_2 "${VIEWER_DESCRIPTION_2}")
 set(VIEWER_XML_DESCRIPTION "    <p>${VIEWER_DESCRIPTION_1}</p>\n    <p>${VIEWER_DESCRIPTION_2}</p>")
 
 set(linux_in "${PROJECT_SOURCE_DIR}/packaging/linux")
@@ -88,7 +88,8 @@ file(WRITE "${linux_out}/copyright.tmp"
 configure_file("${linux_out}/copyright.tmp" "${linux_out}/copyright" COPYONLY)
 
 # The manual page: help2man reads the built program's --help and --version and adds the prose
-# of the include file. Its date is the release's (VIEWER_RELEASE_DATE).
+# of the include file. Its date is the release's (VIEWER_RELEASE_DATE, handed to help2man as
+# SOURCE_DATE_EPOCH), so that every build of a release makes the same page.
 find_program(HELP2MAN_PROGRAM help2man)
 if(NOT HELP2MAN_PROGRAM)
   set(manual_note "help2man is missing (Debian: help2man): the manual page is not made")

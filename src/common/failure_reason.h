@@ -4,12 +4,7 @@
 // alone.
 #pragma once
 
-#if defined(__GNUC__)
-#define PRINTF_FORMAT(formatIndex, firstArgument)                                                  \
-    __attribute__((format(printf, formatIndex, firstArgument)))
-#else
-#define PRINTF_FORMAT(formatIndex, firstArgument)
-#endif
+#include "common/printf_format.h"
 
 // Records the reason (printf-style, one line), replacing the one before. Always false, so that a
 // refusal can be `return RecordFailure(...)`.

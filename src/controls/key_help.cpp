@@ -39,7 +39,7 @@ const KeyHelp kKeyHelp[] = {
      true,
      "step mode: the torus turns one step per frame while S is held, and stands still "
      "otherwise"},
-    {{'A', 0}, "A", false, "continuous rotation again"},
+    {{'A', 0}, "A", true, "continuous rotation again (while A is held, S does not step)"},
     {{'R', 0}, "R", false, "turn the torus to its zero position and stop it"},
     {{'0', 0}, "0", false, "stop the rotation where it is"},
 };

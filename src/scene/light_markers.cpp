@@ -8,13 +8,25 @@ namespace viewer {
 // freeglut ends the process if a shape is drawn before glutInit has run, and it also ends it
 // if glutInit runs twice; so it runs once, before the first marker. It opens its own X
 // connection, which exists by then because a GL context is current.
+//
+// NOTE: on Windows freeglut still takes X's DISPLAY variable, when set, for the name of a
+// Windows display device, and warns on standard error ("CreateDC failed") when it is none, as
+// ":0" is not. Wine hands its programs the Unix environment, DISPLAY included, and a Windows
+// shell that works with an X server (Cygwin/X) sets it too. The program names the display
+// itself: "DISPLAY" is the Windows name of the whole screen, the one freeglut measures anyway.
 static void EnsureGlutInitialised()
 {
     static bool glutReady = false;
     if (glutReady) return;
-    int argc = 1;
     char programName[] = "torus-viewer";
+#ifdef _WIN32
+    char displayOption[] = "-display";
+    char displayName[] = "DISPLAY";
+    char* argv[] = {programName, displayOption, displayName, nullptr};
+#else
     char* argv[] = {programName, nullptr};
+#endif
+    int argc = int(sizeof argv / sizeof argv[0]) - 1;
     glutInit(&argc, argv);
     glutReady = true;
 }

@@ -1,46 +1,15 @@
-// One line on standard error for each failure, naming its cause; on Windows also on the
-// debugger output, since a GUI program there usually has no standard error.
+// One line on standard error for each failure, naming its cause (common/standard_error.h writes
+// it; on Windows also on the debugger output, since a GUI program there usually has no standard
+// error).
 #include "shell/failure_report.h"
 
 #include "common/failure_reason.h"
 #include "platform/winapi.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace viewer {
-
-static const char* const kProgramName = "torus-viewer";
-
-static void WriteLine(const char* line)
-{
-#ifdef _WIN32
-    OutputDebugStringA(line);
-    // Only when the program was given a standard error (a console, a file, a pipe).
-    HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
-    if (standardError != nullptr && standardError != INVALID_HANDLE_VALUE &&
-        GetFileType(standardError) != FILE_TYPE_UNKNOWN) {
-        DWORD written = 0;
-        WriteFile(standardError, line, DWORD(std::strlen(line)), &written, nullptr);
-    }
-#else
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-#endif
-}
-
-void ReportFailureCause(const char* format, ...)
-{
-    char text[600];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    char line[sizeof text + 32];
-    std::snprintf(line, sizeof line, "%s: %s\n", kProgramName, text);
-    WriteLine(line);
-}
 
 #ifdef _WIN32
 
@@ -64,7 +33,7 @@ void ReportPlatformFailure(const char* operation)
     // reason, in the system's words.
     DWORD code = GetLastError();
     if (code == 0 || LeavesErrorCodeAlone(operation)) {
-        ReportFailureCause("%s failed (the system gave no reason)", operation);
+        SayOnStandardError("%s failed (the system gave no reason)", operation);
         return;
     }
     char text[300];
@@ -73,7 +42,44 @@ void ReportPlatformFailure(const char* operation)
 #endif
     const char* reason = LastFailure();
     if (*reason == '\0') reason = "no reason given";
-    ReportFailureCause("%s failed: %s", operation, reason);
+    SayOnStandardError("%s failed: %s", operation, reason);
+}
+
+void DescribeModeRefusal(LONG result, const DEVMODEA& mode, char* text, size_t size)
+{
+    char asked[64];
+    int length = std::snprintf(asked, sizeof asked, "%lux%lu", (unsigned long)mode.dmPelsWidth,
+                               (unsigned long)mode.dmPelsHeight);
+    if ((mode.dmFields & DM_BITSPERPEL) && length > 0 && size_t(length) < sizeof asked) {
+        std::snprintf(asked + length, sizeof asked - size_t(length), " at %lu bits per pixel",
+                      (unsigned long)mode.dmBitsPerPel);
+    }
+    // NOTE: Windows' ChangeDisplaySettingsA records no reason (not even for GetLastError): its
+    // result is all there is. The SDL layer records one where it knows more.
+    char what[128];
+    switch (result) {
+    case DISP_CHANGE_BADMODE:
+        std::snprintf(what, sizeof what, "no %s display mode", asked);
+        break;
+    case DISP_CHANGE_FAILED:
+        std::snprintf(what, sizeof what, "the display could not be switched to %s", asked);
+        break;
+#ifdef DISP_CHANGE_RESTART
+    case DISP_CHANGE_RESTART:
+        std::snprintf(what, sizeof what, "%s needs the computer to be restarted", asked);
+        break;
+#endif
+    default:
+        std::snprintf(what, sizeof what, "the display refused %s (result %ld)", asked,
+                      (long)result);
+        break;
+    }
+    const char* reason = LastFailure();
+    if (*reason != '\0') {
+        std::snprintf(text, size, "%s: %s", what, reason);
+    } else {
+        std::snprintf(text, size, "%s", what);
+    }
 }
 
 }  // namespace viewer

@@ -71,16 +71,22 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
         dmScreenSettings.dmPelsHeight = static_cast<DWORD>(height);
         dmScreenSettings.dmBitsPerPel = static_cast<DWORD>(colourBits);
         dmScreenSettings.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+        ClearFailure();
         LONG changed = ChangeDisplaySettingsA(&dmScreenSettings, CDS_FULLSCREEN);
         // NOTE: Windows 8 and later refuse every mode below 32 bits per pixel to a program whose
-        // manifest names them (their displays run at 32 bits whatever a program asks for). The
-        // asked size at the display's own depth serves then, as on X, which cannot change depth;
-        // only a display without that size leads to the question.
-        if (changed != DISP_CHANGE_SUCCESSFUL) {
+        // manifest names them (their displays run at 32 bits whatever a program asks for). When
+        // the mode is refused, the asked size at the display's own depth serves, as on X, which
+        // cannot change depth; only a display without that size leads to the question. Any other
+        // failure (the driver's, the system's) is not the depth's, and is not tried again.
+        if (changed == DISP_CHANGE_BADMODE) {
             dmScreenSettings.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+            ClearFailure();
             changed = ChangeDisplaySettingsA(&dmScreenSettings, CDS_FULLSCREEN);
         }
         if (changed != DISP_CHANGE_SUCCESSFUL) {
+            // Taken now: the question box may record reasons of its own.
+            char cause[600];
+            DescribeModeRefusal(changed, dmScreenSettings, cause, sizeof cause);
             if (MessageBoxA(nullptr,
                             "The Requested Fullscreen Mode Is Not Supported By\n"
                             "Your Video Card. Use Windowed Mode Instead?",
@@ -88,9 +94,7 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
                 fullscreen = false;
             } else {
                 // NOTE: the class stays registered; the program ends right after this.
-                ReportFailureCause("no %dx%d display mode at %d bits per pixel, and the windowed "
-                                   "mode was declined",
-                                   width, height, colourBits);
+                SayOnStandardError("%s, and the windowed mode was declined", cause);
                 MessageBoxA(nullptr, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
                 return false;
             }
@@ -146,7 +150,7 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
     if (!InitRenderState()) {
         // The texture set is what fails: the picture named, and why the reader refused it.
         const char* cause = LastFailure();
-        ReportFailureCause("%s", *cause != '\0' ? cause : "the scene could not be prepared");
+        SayOnStandardError("%s", *cause != '\0' ? cause : "the scene could not be prepared");
         return FailOpening("Initialization Failed.", nullptr);
     }
 

@@ -19,6 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from help_rows import help_tags  # noqa: E402  (tests/help_rows.py)
 from xsession import Failure, Session, differing_fraction  # noqa: E402  (tests/xsession.py)
 
 TITLE = "Project #3: Talvoren"
@@ -730,8 +731,8 @@ FAILURES = {
                "OpenGL visual: GLX is not supported", False),
     # The user declined the only way to run: the program could not do what was asked of it.
     "fallback_declined": ("640x480", None, (), decline_fallback,
-                          "torus-viewer: no 1024x768 display mode at 16 bits per pixel, and the "
-                          "windowed mode was declined", False),
+                          "torus-viewer: no 1024x768 display mode: the primary monitor, 640x480, "
+                          "cannot hold 1024x768, and the windowed mode was declined", False),
     "reopening_fails": ("1280x1024", pictures(), (), reopen_without_picture,
                         "torus-viewer: Reflect.bmp: No such file or directory", False),
 }
@@ -919,18 +920,6 @@ def case_apitrace(run):
 
 # The command line: options that print and end, and options that answer the start question. -----
 
-def help_rows(text, heading):
-    """The tags of the rows under a heading of the help ("Keys:"): each row starts two columns
-    in; its text follows after two or more spaces, or on the next lines."""
-    tags, inside = [], False
-    for line in text.splitlines():
-        if not line.startswith(" "):
-            inside = line == heading
-        elif inside and re.match(r"^  \S", line):
-            tags.append(re.split(r" {2,}", line.strip())[0])
-    return tags
-
-
 def printed(run):
     """The program ends at once, having shown no box and no window: (standard output, error)."""
     try:
@@ -949,13 +938,13 @@ def check_help(run):
         run.check(f"\n{heading}\n" in out, f"the help has its part {heading!r}")
     run.check("BG.bmp" in out and "Reflect.bmp" in out and "working directory" in out,
               "the help names the pictures and where they are read from")
-    options = help_rows(out, "Options:")
+    options = help_tags(out, "Options:")
     run.check(options == ["--fullscreen", "--window", "--help", "--version", "--"],
               f"the help lists the options: {options}")
-    keys = help_rows(out, "Keys:")
+    keys = help_tags(out, "Keys:")
     run.check(len(keys) > 15 and keys[0] == "Esc" and "F1" in keys,
               f"the help lists the keys, Esc first: {keys}")
-    codes = help_rows(out, "Exit status:")
+    codes = help_tags(out, "Exit status:")
     run.check(codes == ["0", "1", "2", "27"], f"the help lists the exit codes: {codes}")
     run.check("Escape answers No" in " ".join(out.split()),
               "the help says which keys answer the start question on Linux")

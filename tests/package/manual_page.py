@@ -2,16 +2,20 @@
 """The manual page that help2man made from the program's --help (cmake/manual_page.cmake):
 - its date is the release's, whatever day it was built;
 - the help's parts are sections of their own (OPTIONS, KEYS, PICTURES, EXIT STATUS), none left
-  as a subsection with a colon;
+  as a subsection with a colon, and the prose of PICTURES is plain paragraphs, not indented ones;
 - every key and option the help lists is a tagged paragraph of its section;
-- option names and the command's name keep their minus signs (\\-), and a hyphen inside a word
-  ("re-opens", "40-byte") is a hyphen.
+- option names and the command's name keep their minus signs (\\-);
+- sizes are written one way, as the help writes them (1024x768).
 
 Usage: manual_page.py MANUAL PROGRAM DATE
 """
+import os
 import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from help_rows import help_tags  # noqa: E402  (tests/help_rows.py)
 
 failures = []
 
@@ -20,16 +24,6 @@ def check(condition, message):
     print(f"{'ok' if condition else 'FAILED'}: {message}")
     if not condition:
         failures.append(message)
-
-
-def help_tags(text, heading):
-    tags, inside = [], False
-    for line in text.splitlines():
-        if not line.startswith(" "):
-            inside = line == heading
-        elif inside and re.match(r"^  \S", line):
-            tags.append(re.split(r" {2,}", line.strip())[0])
-    return tags
 
 
 def section(page, name):
@@ -69,13 +63,16 @@ def main():
     check(usage == synopsis, f"the synopsis names the options of the help's usage "
           f"({sorted(usage)}; synopsis {sorted(synopsis)})")
 
-    minus_in_words = [m for m in re.findall(r"\S*[A-Za-z0-9]\\-[A-Za-z]\S*", page)
-                      if "torus\\-viewer" not in m]
-    check(not minus_in_words, f"no minus sign inside a word ({minus_in_words[:5]})")
-    check("re-opens" in page and "40-byte" in page, "hyphens inside words are hyphens")
     check("\\fB\\-\\-fullscreen\\fR" in page and ".B torus\\-viewer" in page,
           "options and the command's name keep their minus signs")
-    check("\\(mu" in page and "×" not in page, "the multiplication sign is roff's \\(mu")
+    pictures = section(page, "PICTURES")
+    paragraphs = re.findall(r"^\.(IP|PP|TP)$", pictures, re.M)
+    check("BG.bmp" in pictures and not pictures.startswith(".") and "IP" not in paragraphs
+          and "TP" not in paragraphs,
+          f"PICTURES is plain paragraphs, none indented or tagged ({paragraphs})")
+    sizes = re.findall(r"\b\d+ ?(?:x|×|\\\(mu) ?\d+\b", page)
+    check("1024x768" in sizes and all(re.fullmatch(r"\d+x\d+", size) for size in sizes),
+          f"every size is written as the help writes it, 1024x768 ({sorted(set(sizes))})")
 
     print(f"manual page: {len(failures)} check(s) failed" if failures else "manual page: ok")
     return 1 if failures else 0

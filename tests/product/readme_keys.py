@@ -7,28 +7,19 @@ in the help (plain ASCII).
 
 Usage: readme_keys.py README.md PROGRAM
 """
+import os
 import re
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from help_rows import help_rows  # noqa: E402  (tests/help_rows.py)
+
 
 def help_keys(program):
-    """The rows of the help's "Keys:" part: a tag two columns in, its text after two or more
-    spaces (or on the next lines when the tag is too wide), continued on indented lines."""
+    """The rows of the help's "Keys:" part, as (keys, text)."""
     text = subprocess.run([program, "--help"], capture_output=True, text=True, check=True).stdout
-    rows, inside = [], False
-    for line in text.splitlines():
-        if not line.startswith(" "):
-            inside = line == "Keys:"
-            continue
-        if not inside:
-            continue
-        row = re.match(r"^  (\S.*?)(?: {2,}(\S.*))?$", line)
-        if row:
-            rows.append([row.group(1), row.group(2) or ""])
-        elif rows:
-            rows[-1][1] = (rows[-1][1] + " " + line.strip()).strip()
-    return [tuple(row) for row in rows]
+    return help_rows(text, "Keys:")
 
 
 def readme_keys(path):

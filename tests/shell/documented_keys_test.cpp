@@ -8,9 +8,6 @@
 // commands leave alone.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -21,6 +18,7 @@
 #include "controls/viewer_state.h"
 #include "platform/platform_seam.h"
 #include "shell/render_window.h"
+#include "script_process.h"
 #include "shell_test.h"
 
 using namespace viewer;
@@ -94,6 +92,30 @@ TEST_F(DocumentedKeys, TheCommandsHandleTheDocumentedKeysAndNoOther)
     EXPECT_EQ(documented.size(), handled.size());
 }
 
+// A row marked held is one whose command leaves its key-table entry set, so that it acts again
+// at every idle iteration until the key-up; a one-shot command takes its entry.
+TEST_F(DocumentedKeys, TheRowsMarkedHeldAreTheCommandsThatLeaveTheirEntrySet)
+{
+    for (size_t i = 0; i < kKeyHelpCount; ++i) {
+        for (int code : kKeyHelp[i].codes) {
+            if (code == 0 || code == VK_ESCAPE) continue;  // Escape is the frame loop's
+            ResetViewerState();
+            SeamReset();
+            SeamAnswerAllBoxes(true);
+            SeamFail(OP_REGISTER_CLASS);  // F1's re-opening fails at once, no window opens
+            keys[code] = true;
+            ApplyKeyCommands();
+            EXPECT_EQ(keys[code], kKeyHelp[i].held)
+                << "row \"" << kKeyHelp[i].keys << "\", code 0x" << std::hex << code
+                << (kKeyHelp[i].held ? ": marked held, but its entry was taken"
+                                     : ": not marked held, but its entry stays set");
+            keys[code] = false;
+        }
+    }
+    ResetViewerState();
+    SeamReset();
+}
+
 TEST_F(DocumentedKeys, EscapeIsDocumentedAndEndsTheLoopAtItsFirstLook)
 {
     EXPECT_TRUE(DocumentedCodes().count(VK_ESCAPE));
@@ -121,21 +143,15 @@ sleep 0.3; xdotool keyup --window "$w" Escape 2>/dev/null || true
 TEST_F(DocumentedKeys, NoOtherKeyEndsTheLoop)
 {
     const std::set<int> commands = CodesTheCommandsHandle();
-    pid_t presser = fork();
+    const pid_t presser = StartScript(kEscapeLater);
     ASSERT_NE(presser, -1);
-    if (presser == 0) {
-        execl("/bin/sh", "sh", "-c", kEscapeLater, static_cast<char*>(nullptr));
-        _exit(127);
-    }
 
     SeamQueueAnswer(IDNO);
     for (int code = 0; code < kCodes; ++code) {
         if (code != VK_ESCAPE && !commands.count(code)) keys[code] = true;
     }
     const int exitCode = RunViewer(nullptr, nullptr, nullptr, 0);
-    int status = 0;
-    waitpid(presser, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Escape could not be sent";
+    ASSERT_TRUE(ScriptSucceeded(presser)) << "Escape could not be sent";
 
     const long frames = std::lround(viewer::clock / clockStep);
     EXPECT_GT(frames, 1) << "the loop went on with every other key down";

@@ -4,15 +4,13 @@
 // applies the held key, and Escape still ends the program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "controls/viewer_state.h"
 #include "platform/platform_seam.h"
 #include "shell/render_window.h"
+#include "script_process.h"
 #include "shell_test.h"
 
 using namespace viewer;
@@ -42,18 +40,12 @@ using MinimisedLoop = ShellTest;
 
 TEST_F(MinimisedLoop, NoFramesWhileMinimisedButHeldKeysAndEscapeStillWork)
 {
-    pid_t minimiser = fork();
+    const pid_t minimiser = StartScript(kMinimiser);
     ASSERT_NE(minimiser, -1);
-    if (minimiser == 0) {
-        execl("/bin/sh", "sh", "-c", kMinimiser, static_cast<char*>(nullptr));
-        _exit(127);
-    }
 
     SeamQueueAnswer(IDNO);
     const int exitCode = RunViewer(nullptr, nullptr, nullptr, 0);
-    int status = 0;
-    waitpid(minimiser, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the minimiser could not run";
+    ASSERT_TRUE(ScriptSucceeded(minimiser)) << "the minimiser could not run";
 
     EXPECT_EQ(exitCode, 27) << "ended by Escape, the last message being the key's own";
     EXPECT_FALSE(active) << "the window was still minimised at the end";

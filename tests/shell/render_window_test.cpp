@@ -226,8 +226,8 @@ TEST_F(RenderWindow, UnsupportedFullscreenModeAsksForAWindow)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(OpenRenderWindow(kTitle, 1024, 768, 16, true));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "torus-viewer: no 1024x768 display mode at 16 bits per pixel, and the windowed "
-              "mode was declined\n");
+              "torus-viewer: no 1024x768 display mode: failure injected by a test, and the "
+              "windowed mode was declined\n");
     ASSERT_EQ(SeamMessageBoxes().size(), 2u);
     EXPECT_EQ(SeamMessageBoxes()[1].text, "Program Will Now Close.");
     EXPECT_EQ(SeamMessageBoxes()[1].caption, "ERROR");

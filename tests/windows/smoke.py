@@ -90,6 +90,11 @@ class Run(Session):
             return [line.rstrip("\r\n") for line in stderr
                     if line.startswith("torus-viewer:")]
 
+    def stderr_text(self):
+        """Everything on the program's standard error."""
+        with open(self.stderr_path, errors="replace") as stderr:
+            return stderr.read()
+
     def wineserver(self, flag):
         subprocess.run(["wineserver", flag], env=self.env, check=False)
 
@@ -189,6 +194,10 @@ def case_windowed(run):
     run.press(second, "Escape")
     code = run.exit_code()
     run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+    # Nothing failed, so nothing is said: no line of a library's (freeglut once warned here at
+    # every start, taking Wine's DISPLAY for the name of a Windows display).
+    said = run.stderr_text()
+    run.check(said == "", f"standard error stays empty: {said!r}")
 
 
 def case_fullscreen_refused(run):
@@ -200,8 +209,8 @@ def case_fullscreen_refused(run):
     code = run.exit_code()
     run.check(code == 1, f"refusing the fallback ends the program with exit code 1 (got {code})")
     lines = run.cause_lines()
-    run.check(lines == ["torus-viewer: no 1024x768 display mode at 16 bits per pixel, and the "
-                        "windowed mode was declined"], f"the cause on standard error: {lines}")
+    run.check(lines == ["torus-viewer: no 1024x768 display mode, and the windowed mode was "
+                        "declined"], f"the cause on standard error: {lines}")
 
 
 def case_picture_directory(run):

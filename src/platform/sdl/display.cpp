@@ -78,8 +78,16 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     int width = (mode->dmFields & DM_PELSWIDTH) ? int(mode->dmPelsWidth) : monitor.w;
     int height = (mode->dmFields & DM_PELSHEIGHT) ? int(mode->dmPelsHeight) : monitor.h;
     int depth = (mode->dmFields & DM_BITSPERPEL) ? int(mode->dmBitsPerPel) : 0;
-    if (depth > bits) return DISP_CHANGE_BADMODE;
-    if (depth > 0 && PLATFORM_SEAM_REFUSES_DEPTH(depth)) return DISP_CHANGE_BADMODE;
+    if (depth > bits) {
+        RecordFailure("the display runs at %d bits per pixel, fewer than the %d asked for", bits,
+                      depth);
+        return DISP_CHANGE_BADMODE;
+    }
+    if (depth > 0 && PLATFORM_SEAM_REFUSES_DEPTH(depth)) {
+        RecordFailure("%d bits per pixel are refused (by a test)", depth);
+        return DISP_CHANGE_BADMODE;
+    }
+
     if (width <= 0 || height <= 0 || width > monitor.w || height > monitor.h) {
         RecordFailure("the primary monitor, %dx%d, cannot hold %dx%d", monitor.w, monitor.h, width,
                       height);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/failure_reason.h"
+#include "common/standard_error.h"
 #include "platform/winapi.h"
 #ifdef PLATFORM_TEST_SEAM
 #include "platform/platform_seam.h"
@@ -198,9 +199,9 @@ void BindOffscreen(PlatformRenderContext* context, PlatformWindow* window);
 // the program's GL state as it was. False when the window has no offscreen frame to show.
 bool PresentOffscreen(PlatformWindow* window);
 
-// A line "<program>: <text>" on standard error, for what the layer must tell the person itself
-// because the program ignores the call's result.
-void SayOnStandardError(const char* format, ...) PRINTF_FORMAT(1, 2);
+// A line "torus-viewer: <text>" on standard error, for what the layer must tell the person itself
+// because the program ignores the call's result: the program's own (common/standard_error.h).
+using ::SayOnStandardError;
 // Lets SDL destroy a window that another X client may have destroyed already: SDL hides a shown
 // window first and waits for the server to report it unmapped, which never comes for a window
 // that no longer exists (x11.cpp).
