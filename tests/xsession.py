@@ -4,7 +4,7 @@ screenshots turned into raw RGB to measure.
 
 tests/e2e/e2e.py drives the Linux executable and tests/windows/smoke.py the Windows one under
 Wine; each subclasses Session with how it starts the viewer and how it answers its boxes and
-presses keys. Needs Xvfb, xwininfo, xdotool and ImageMagick (import, convert) on PATH; the
+presses keys. Needs Xvfb, xwininfo, xdotool, xwd and ImageMagick (import, convert) on PATH; the
 display with several modes needs Xorg's dummy driver and xrandr.
 """
 import os
@@ -290,8 +290,11 @@ class Session:
         path = os.path.join(self.shots, f"{self.shot_count:02d}-{label}.png")
         # The screen's pixels as xwd dumps them, read here when they are 8 bits a channel (a
         # 24-bit screen): one quick tool run instead of ImageMagick's two.
-        dump = subprocess.run(["xwd", "-silent", "-root"], env=self.env, capture_output=True)
-        picture = dump.returncode == 0 and xwd_rgb(dump.stdout, left, top, width, height)
+        try:
+            dump = subprocess.run(["xwd", "-silent", "-root"], env=self.env, capture_output=True)
+            picture = dump.returncode == 0 and xwd_rgb(dump.stdout, left, top, width, height)
+        except OSError:  # no xwd (x11-apps)
+            picture = None
         if picture:
             write_png(path, *picture)
             return picture
