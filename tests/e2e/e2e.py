@@ -566,6 +566,9 @@ def tap_gap(run, win, key):
     return max(found) / 1000 if len(found) == 2 else None
 
 
+QUICK_TAPS_FINER = 30  # frames with W held: steps to a finer strip
+
+
 def case_quick_taps(run):
     """A quick tap of P (press and release together) toggles wireframe every time."""
     run.start()
@@ -575,8 +578,14 @@ def case_quick_taps(run):
     # Without reflection (E) P only switches the outlines. W held for a while makes the strip
     # finer and the frames slow, so that press and release arrive within one frame (with fast
     # frames a tap looks held): the premise of the case, measured while the scene still moves.
+    # Held for a number of frames, not of seconds: W acts once a frame, so the strip comes out
+    # the same however fast the machine draws (its outlines must still show gaps below).
     run.press("e")
-    run.press("w", hold=3.0)
+    run.x("xdotool", "keydown", "w")
+    try:
+        run.frames(win, QUICK_TAPS_FINER)
+    finally:
+        run.x("xdotool", "keyup", "w")
     frame = frame_interval(run, win)
     tap = tap_gap(run, win, "p")
     # Twice as long: most taps fall within one frame.
