@@ -4,14 +4,16 @@ screenshots turned into raw RGB to measure.
 
 tests/e2e/e2e.py drives the Linux executable and tests/windows/smoke.py the Windows one under
 Wine; each subclasses Session with how it starts the viewer and how it answers its boxes and
-presses keys. Needs Xvfb, xwininfo, xdotool and ImageMagick (import, convert) on PATH; the
+presses keys. Needs Xvfb, xwininfo, xdotool, xwd and ImageMagick (import, convert) on PATH; the
 display with several modes needs Xorg's dummy driver and xrandr.
 """
 import os
 import re
 import shutil
+import struct
 import subprocess
 import time
+import zlib
 
 
 # The X server itself (Debian's path) and the configuration of the display with several modes.
@@ -286,6 +288,16 @@ class Session:
         _, _, width, height, left, top = win
         self.shot_count += 1
         path = os.path.join(self.shots, f"{self.shot_count:02d}-{label}.png")
+        # The screen's pixels as xwd dumps them, read here when they are 8 bits a channel (a
+        # 24-bit screen): one quick tool run instead of ImageMagick's two.
+        try:
+            dump = subprocess.run(["xwd", "-silent", "-root"], env=self.env, capture_output=True)
+            picture = dump.returncode == 0 and xwd_rgb(dump.stdout, left, top, width, height)
+        except OSError:  # no xwd (x11-apps)
+            picture = None
+        if picture:
+            write_png(path, *picture)
+            return picture
         self.x("import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}",
                "+repage", path)
         ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
@@ -306,6 +318,60 @@ def differing_fraction(a, b):
     if a[0] != b[0] or a[1] != b[1]:
         return 1.0
     da, db = a[2], b[2]
-    count = sum(1 for i in range(0, len(da), 3)
-                if abs(da[i] - db[i]) + abs(da[i + 1] - db[i + 1]) + abs(da[i + 2] - db[i + 2]) > 24)
+    stride = a[0] * 3
+    count = 0
+    for start in range(0, len(da), stride):
+        ra, rb = da[start:start + stride], db[start:start + stride]
+        if ra == rb:
+            continue
+        count += sum(1 for r, g, b_, r2, g2, b2 in zip(ra[0::3], ra[1::3], ra[2::3],
+                                                        rb[0::3], rb[1::3], rb[2::3])
+                     if abs(r - r2) + abs(g - g2) + abs(b_ - b2) > 24)
     return count / (a[0] * a[1])
+
+
+def xwd_rgb(dump, left, top, width, height):
+    """The part of an xwd dump (X's window dump format) at left, top of that size as (width,
+    height, rgb bytes); None unless the dump holds 32-bit pixels with 8 bits a channel and the
+    part lies on it (the caller then asks ImageMagick)."""
+    if len(dump) < 100:
+        return None
+    for order in (">", "<"):  # xwd writes its header in the byte order of the machine
+        fields = struct.unpack(order + "25I", dump[:100])
+        if fields[1] == 7:  # the format's version
+            break
+    else:
+        return None
+    (header_size, _, _, _, screen_width, screen_height, _, byte_order, _, _, _,
+     bits_per_pixel, bytes_per_line, _, red, green, blue, _, _, colours) = fields[:20]
+    masks = (red, green, blue)
+    if (bits_per_pixel != 32 or any(m not in (0xff, 0xff00, 0xff0000, 0xff000000) for m in masks)
+            or left < 0 or top < 0 or left + width > screen_width
+            or top + height > screen_height):
+        return None
+    start = header_size + 12 * colours
+    rows = b"".join(dump[start + y * bytes_per_line + left * 4:
+                         start + y * bytes_per_line + (left + width) * 4]
+                    for y in range(top, top + height))
+    if len(rows) != width * height * 4:
+        return None
+    rgb = bytearray(width * height * 3)
+    for channel, mask in enumerate(masks):
+        index = (mask.bit_length() - 8) // 8
+        if byte_order == 1:  # MSBFirst
+            index = 3 - index
+        rgb[channel::3] = rows[index::4]
+    return (width, height, bytes(rgb))
+
+
+def write_png(path, width, height, rgb):
+    """Writes 8-bit RGB pixels as a PNG file."""
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+    stride = width * 3
+    raw = b"".join(b"\0" + rgb[y * stride:(y + 1) * stride] for y in range(height))
+    with open(path, "wb") as png:
+        png.write(b"\x89PNG\r\n\x1a\n" +
+                  chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))

@@ -2,9 +2,10 @@
 """End-to-end tests of the viewer: the real executable, each case on its own Xvfb server,
 answered and driven with real X key events (xdotool), looked at through screenshots.
 
-Usage: e2e.py --exe PATH --data DIR --send-close PATH --shots DIR --version V CASE
-Each case prints what it does and the folder that keeps its screenshots and the viewer's
-standard error (stderr.txt); the exit status is 0 when every check passed.
+Usage: e2e.py --exe PATH --data DIR --send-close PATH --shots DIR --version V [--seed N] CASE
+Each case prints what it does, the seed of its random choices (E2E_SEED=N or --seed N repeats
+them) and the folder that keeps its screenshots and the viewer's standard error (stderr.txt); the
+exit status is 0 when every check passed.
 """
 import argparse
 import ctypes
@@ -21,9 +22,17 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from help_rows import help_tags  # noqa: E402  (tests/help_rows.py)
 from xsession import Failure, Session, differing_fraction  # noqa: E402  (tests/xsession.py)
+from xframes import KEY_PRESS, KEY_RELEASE, Unseen, key_events, wait_frames  # noqa: E402
 
 TITLE = "Project #3: Talvoren"
 TIMEOUT = 60.0  # seconds to wait for any one thing to appear; llvmpipe can be slow
+# Frames to wait for before a screenshot: a key pressed before the wait is seen by the loop and
+# drawn within two frames (the frame in progress may have begun before the key came); a window
+# just shown has drawn its first pictures.
+FRAMES_SHOWN = 3
+# Frames between two screenshots that are compared: the animation moves the scene by a step per
+# frame, and this many steps change it visibly; a still scene stays the same over as many.
+FRAMES_APART = 12
 PR_SET_CHILD_SUBREAPER = 36  # <linux/prctl.h>
 
 
@@ -81,6 +90,16 @@ class Run(Session):
                                            env=env, stdout=stdout, stderr=stderr,
                                            process_group=0)
 
+    def frames(self, win, count=FRAMES_SHOWN):
+        """Waits until the viewer has drawn `count` more frames into the window (as the X
+        server's damage of it shows), within the case's deadline; fails when they do not come or
+        the viewer ends first. Returns how long it took."""
+        try:
+            return wait_frames(self.env["DISPLAY"], win[0], count, self.timeout,
+                               alive=lambda: self.viewer is None or self.viewer.poll() is None)
+        except Unseen as why:
+            raise Failure(f"waiting for {count} frames in the window {win[0]}: {why}")
+
     def stderr(self):
         with open(self.stderr_path, errors="replace") as stderr:
             return stderr.read()
@@ -100,15 +119,21 @@ class Run(Session):
         # Without a window manager nobody gives a new box the focus when the window that had it
         # is gone: do what a window manager would.
         self.x("xdotool", "windowfocus", box[0], check=False)
+        # The next box may reuse the window id: gone means no box of this caption.
+        gone = lambda: all(w[1] != caption for w in self.windows())
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             pressed = time.time()
             self.x("xdotool", "key", key)
-            time.sleep(0.5)
-            # The next box may reuse the window id: gone means no box of this caption.
-            if all(w[1] != caption for w in self.windows()):
-                print(f'[{self.name}] answered "{caption}" with {key}', flush=True)
-                return pressed
+            # The key again only when the box is still there a while later: a box mapped before
+            # it took keys lets the first one pass. (Pressed again too soon, the key would reach
+            # whatever comes after the box.)
+            answered = time.monotonic() + 2.0
+            while time.monotonic() < answered:
+                if gone():
+                    print(f'[{self.name}] answered "{caption}" with {key}', flush=True)
+                    return pressed
+                time.sleep(0.05)
         raise Failure(f'the box "{caption}" did not take {key}')
 
     def escape_ends(self):
@@ -211,14 +236,10 @@ def is_red(p):
     return p[0] > 150 and p[0] > p[1] + 80 and p[0] > p[2] + 80
 
 
-def settle():
-    time.sleep(1.0)  # a few frames on llvmpipe
-
-
 def still_shots(run, win, label):
-    """Two screenshots a few frames apart, and whether they are the same picture."""
+    """Two screenshots FRAMES_APART frames apart, and whether they are the same picture."""
     first = run.shot(win, label + "-a")
-    settle()
+    run.frames(win, FRAMES_APART)
     second = run.shot(win, label + "-b")
     return first, second, differing_fraction(first, second) < 0.002
 
@@ -246,18 +267,18 @@ def case_windowed_keys(run):
     win = run.window(TITLE)
     run.check((win[2], win[3]) == (1024, 768), f"client area {win[2]}x{win[3]} is 1024x768")
     run.focus(win)
-    settle()
+    run.frames(win)
     first = run.shot(win, "default")
     run.check(shows_torus(first), "the torus fills the centre")
     run.check(lit_fraction(first, (0, 0, 60, 60)) < 0.05, "the corner is black")
-    settle()
+    run.frames(win, FRAMES_APART)
     later = run.shot(win, "default-later")
     run.check(differing_fraction(first, later) > 0.01, "the scene is animated")
 
     # R stops the torus; 1 and 2 switch the orbiting lights off: a still picture.
     for key in ("r", "1", "2"):
         run.press(key)
-    settle()
+    run.frames(win)
     base, _, still = still_shots(run, win, "still")
     run.check(still, "R, 1 and 2 give a still picture")
 
@@ -279,7 +300,7 @@ def case_windowed_keys(run):
     # Z and M held: the coarsest strip, 3 turns of 3 steps, a twisted triangular tube.
     run.press("z", hold=1.5)
     run.press("m", hold=1.5)
-    settle()
+    run.frames(win)
     coarse, _, still = still_shots(run, win, "coarse")
     run.check(still, "the coarse torus is still")
     run.check(differing_fraction(base, coarse) > 0.02, "Z and M make the strip coarse")
@@ -288,31 +309,31 @@ def case_windowed_keys(run):
     # Toggles that return to the same picture: F (flat shading), 3 (lighting).
     for key, label in (("f", "flat"), ("3", "unlit")):
         run.press(key)
-        settle()
+        run.frames(win)
         changed = run.shot(win, label)
         run.check(differing_fraction(base, changed) > 0.01, f"{key.upper()} changes the picture")
         run.press(key)
-        settle()
+        run.frames(win)
         back = run.shot(win, label + "-back")
         run.check(differing_fraction(base, back) < 0.002, f"{key.upper()} again restores it")
 
     # B: the background panel fills the space around the torus (reflective mode).
     run.check(not background_shown(base), "no background at first")
     run.press("b")
-    settle()
+    run.frames(win)
     background = run.shot(win, "background")
     run.check(background_shown(background), "B shows the background panel")
     run.press("b")
 
     # W and N: a finer strip changes the torus.
-    settle()
+    run.frames(win)
     before = run.shot(win, "before-w")
     run.press("w")
-    settle()
+    run.frames(win)
     after_w = run.shot(win, "after-w")
     run.check(differing_fraction(before, after_w) > 0.005, "W changes the strip")
     run.press("n")
-    settle()
+    run.frames(win)
     after_n = run.shot(win, "after-n")
     run.check(differing_fraction(after_w, after_n) > 0.005, "N changes the strip")
 
@@ -321,7 +342,7 @@ def case_windowed_keys(run):
     filled = 1 - lit_fraction(after_n, torus_box)
     run.press("e")
     run.press("p")
-    settle()
+    run.frames(win)
     wire = run.shot(win, "wireframe")
     gaps = 1 - lit_fraction(wire, torus_box)
     run.check(gaps > filled + 0.2, f"wireframe shows gaps ({gaps:.2f} dark vs {filled:.2f} filled)")
@@ -337,7 +358,7 @@ def case_fullscreen_fallback_yes(run):
     win = run.window(TITLE)
     run.check((win[2], win[3]) == (1024, 768), f"window of {win[2]}x{win[3]}")
     run.focus(win)
-    settle()
+    run.frames(win)
     picture = run.shot(win, "fallback-window")
     run.check(shows_drawing(win, picture), "the torus is drawn")
     run.escape_ends()
@@ -351,7 +372,7 @@ def case_fullscreen_and_toggle(run):
     run.check((win[2], win[3], win[4], win[5]) == (1024, 768, 0, 0),
               f"fullscreen window {win[2]}x{win[3]}+{win[4]}+{win[5]} covers the screen")
     run.focus(win)
-    settle()
+    run.frames(win)
     picture = run.shot(win, "fullscreen")
     run.check(shows_torus(picture), "the torus is drawn")
 
@@ -360,9 +381,9 @@ def case_fullscreen_and_toggle(run):
                          lambda: next((w for w in run.windows()
                                        if w[1] == TITLE and (w[2], w[3]) == (640, 480)), None))
     run.focus(small)
-    settle()
+    run.frames(small)
     first = run.shot(small, "toggled")
-    settle()
+    run.frames(small, FRAMES_APART)
     second = run.shot(small, "toggled-later")
     run.check(shows_torus(first), "the torus is drawn after F1")
     run.check(differing_fraction(first, second) > 0.01, "the animation continues after F1")
@@ -373,7 +394,7 @@ def case_fullscreen_and_toggle(run):
                          lambda: next((w for w in run.windows()
                                        if w[1] == TITLE and w[2:] == (1024, 768, 0, 0)), None))
     run.focus(again)
-    settle()
+    run.frames(again)
     picture = run.shot(again, "toggled-back")
     run.check(shows_torus(picture), "the torus is drawn")
     run.escape_ends()
@@ -386,7 +407,7 @@ def case_minimise(run):
     run.answer("Start FullScreen?", "Escape")
     win = run.window(TITLE)
     run.focus(win)
-    settle()
+    run.frames(win)
     before = run.shot(win, "before")
     run.check(not background_shown(before), "no background at first")
     run.x("xdotool", "windowunmap", win[0])
@@ -395,10 +416,10 @@ def case_minimise(run):
     run.x("xdotool", "windowmap", win[0])
     win = run.window(TITLE)
     run.focus(win)
-    settle()
+    run.frames(win)
     after = run.shot(win, "after")
     run.check(background_shown(after), "B pressed while minimised took effect")
-    settle()
+    run.frames(win, FRAMES_APART)
     later = run.shot(win, "later")
     run.check(differing_fraction(after, later) > 0.01, "the animation continues")
     run.escape_ends()
@@ -409,7 +430,7 @@ def case_close(run):
     run.start()
     run.answer("Start FullScreen?", "Escape")
     win = run.window(TITLE)
-    settle()
+    run.frames(win)
     run.x(run.args.send_close, win[0])
     code = run.exit_code()
     run.check(code == 0, f"closing ends with exit code 0 (got {code})")
@@ -492,7 +513,7 @@ def case_question_with_window_manager(run):
     run.wait_for("the window to have the focus",
                  lambda: run.x("xdotool", "getactivewindow", check=False).strip() ==
                  str(int(win[0], 16)))
-    settle()
+    run.frames(win)
     run.check(shows_torus(run.shot(win, "window")), "the torus is drawn")
     run.escape_ends()
     run.check(run.stderr() == "", f"nothing on standard error ({run.stderr()[:200]!r})")
@@ -536,22 +557,19 @@ def frame_interval(run, win, seconds=4.0):
 
 def tap_gap(run, win, key):
     """Taps the key twice (back where it was) and returns the longer time between a press and
-    its release, as the server stamped the events (xev, listening on the window too); None
-    when they were not seen."""
-    # Line-buffered: xev ends by the signal, with nothing left in its buffer.
-    listener = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", win[0], "-event", "keyboard"],
-                                env=run.env, stdout=subprocess.PIPE, text=True)
-    time.sleep(1.0)  # xev has selected the events
-    run.tap(key)
-    run.tap(key)
-    time.sleep(1.0)
-    listener.terminate()
-    said = listener.communicate()[0]
-    events = re.findall(r"^(KeyPress|KeyRelease) event.*?time (\d+)", said, re.M | re.S)
-    # Each press and the release that follows it (xdotool may release the key once first).
-    gaps = [int(after[1]) - int(before[1]) for before, after in zip(events, events[1:])
-            if before[0] == "KeyPress" and after[0] == "KeyRelease"]
-    return max(gaps) / 1000 if len(gaps) == 2 else None
+    its release, as the server stamped the events (listening on the window too, from before the
+    first tap); None when they were not seen."""
+    def gaps(events):
+        # Each press and the release that follows it (xdotool may release the key once first).
+        return [after[1] - before[1] for before, after in zip(events, events[1:])
+                if before[0] == KEY_PRESS and after[0] == KEY_RELEASE]
+    events = key_events(run.env["DISPLAY"], win[0], lambda: (run.tap(key), run.tap(key)),
+                        lambda events: len(gaps(events)) == 2, TIMEOUT)
+    found = gaps(events)
+    return max(found) / 1000 if len(found) == 2 else None
+
+
+QUICK_TAPS_FINER = 30  # frames with W held: steps to a finer strip
 
 
 def case_quick_taps(run):
@@ -563,8 +581,14 @@ def case_quick_taps(run):
     # Without reflection (E) P only switches the outlines. W held for a while makes the strip
     # finer and the frames slow, so that press and release arrive within one frame (with fast
     # frames a tap looks held): the premise of the case, measured while the scene still moves.
+    # Held for a number of frames, not of seconds: W acts once a frame, so the strip comes out
+    # the same however fast the machine draws (its outlines must still show gaps below).
     run.press("e")
-    run.press("w", hold=3.0)
+    run.x("xdotool", "keydown", "w")
+    try:
+        run.frames(win, QUICK_TAPS_FINER)
+    finally:
+        run.x("xdotool", "keyup", "w")
     frame = frame_interval(run, win)
     tap = tap_gap(run, win, "p")
     # Twice as long: most taps fall within one frame.
@@ -580,7 +604,7 @@ def case_quick_taps(run):
     wire = None
     for tap in range(1, 9):
         run.tap("p")
-        settle()
+        run.frames(win)
         picture = run.shot(win, f"tap-{tap}")
         if tap % 2 == 0:
             run.check(differing_fraction(picture, filled) < 0.002, f"tap {tap}: filled again")
@@ -646,7 +670,7 @@ def toggle_without_picture(run):
     answer_no(run)
     win = run.window(TITLE)
     run.focus(win)
-    settle()
+    run.frames(win)
     os.remove(os.path.join(run.workdir, "Reflect.bmp"))
     run.press("F1")
 
@@ -845,12 +869,15 @@ def case_destroyed(run, name):
     answer_no(run)
     win = run.window(TITLE)
     run.focus(win)
-    settle()
+    run.frames(win)
     if DESTRUCTIONS[name]:
         run.x("xdotool", "windowunmap", win[0])
         run.wait_for("the window to be unmapped",
                      lambda: all(w[0] != win[0] for w in run.windows()))
-        settle()
+        # NOTE: a fixed moment: that the viewer has taken the unmap for a minimise (and stopped
+        # drawing) shows nowhere outside it; destroyed before that, the case still passes, but
+        # tests the shown window's way instead.
+        time.sleep(1.0)
     run.x("xdotool", "windowclose", win[0])
     code = run.exit_code()
     run.check(code == 0, f"ends as closed, with exit code 0 (got {code})")
@@ -863,8 +890,9 @@ def case_destroyed(run, name):
 
 def server_lost_with_window(run):
     run.start(arguments=["--window"])
-    run.focus(run.window(TITLE))
-    settle()
+    win = run.window(TITLE)
+    run.focus(win)
+    run.frames(win)
 
 
 def server_lost_at_question(run):
@@ -901,7 +929,7 @@ def case_apitrace(run):
     run.answer("Start FullScreen?", "Escape")
     win = run.window(TITLE)
     run.focus(win)
-    settle()
+    run.frames(win)
     run.check(shows_torus(run.shot(win, "traced")), "the torus is drawn")
     run.escape_ends()
     causes = [line for line in run.stderr().splitlines() if line.startswith("torus-viewer:")]
@@ -984,7 +1012,7 @@ def asked(ignored):
         run.answer("Start FullScreen?", "Escape")
         win = run.window(TITLE)
         run.focus(win)
-        settle()
+        run.frames(win)
         run.check(shows_torus(run.shot(win, "started")), "the torus is drawn")
         run.press("Escape")
         run.exit_code()
@@ -1013,7 +1041,7 @@ def started(after_start, geometry):
         run.check(all(w is None or w == g for w, g in zip(geometry, got)),
                   f"the window is {win[2]}x{win[3]}+{win[4]}+{win[5]}")
         run.focus(win)
-        settle()
+        run.frames(win)
         run.check(shows_drawing(win, run.shot(win, "started")), "the torus is drawn")
         run.press("Escape")
     return check
@@ -1105,8 +1133,17 @@ def main():
     parser.add_argument("--send-close", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--version", required=True, help="the version --version prints")
+    parser.add_argument("--seed", type=int,
+                        help="seed of the case's random choices (default: $E2E_SEED, else a new "
+                             "one); printed, so that a failed run can be replayed")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
+    seed = args.seed
+    if seed is None:
+        seed = int(os.environ.get("E2E_SEED") or random.SystemRandom().randrange(1, 2**31))
+    random.seed(seed)
+    print(f"[{args.case}] random seed {seed} (replay: E2E_SEED={seed} ctest -R e2e_{args.case})",
+          flush=True)
     for name in ("exe", "data", "send_close", "shots"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     screen, prepare, xvfb_args, function = CASES[args.case]

@@ -137,7 +137,9 @@ done
 [ -n "$w" ] || exit 1
 sleep 1
 xdotool keydown --window "$w" Escape
-sleep 0.3; xdotool keyup --window "$w" Escape 2>/dev/null || true
+# The window may be gone: then the key is let go of on the server (a key left down there would
+# repeat into the next test's window).
+sleep 0.3; xdotool keyup --window "$w" Escape 2>/dev/null || xdotool keyup Escape
 )";
 
 TEST_F(DocumentedKeys, NoOtherKeyEndsTheLoop)

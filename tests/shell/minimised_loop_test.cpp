@@ -33,7 +33,9 @@ sleep 0.5
 xdotool keydown --window "$w" Prior; sleep 2; xdotool keyup --window "$w" Prior
 sleep 0.3
 xdotool keydown --window "$w" Escape
-sleep 0.3; xdotool keyup --window "$w" Escape 2>/dev/null || true  # the window may be gone
+# The window may be gone: then the key is let go of on the server (a key left down there would
+# repeat into the next test's window).
+sleep 0.3; xdotool keyup --window "$w" Escape 2>/dev/null || xdotool keyup Escape
 )";
 
 using MinimisedLoop = ShellTest;

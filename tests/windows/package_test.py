@@ -29,7 +29,8 @@ Usage: package_test.py --zip ZIP --setup SETUP --icon ICO --license LICENSE --no
   application data, the shortcut in the user's Start menu, the entry under HKCU and nothing
   under HKLM; the program runs from the shortcut's folder; the uninstaller leaves nothing.
 
-WINEPREFIX must name a fresh, prepared prefix (scripts/test-package-windows makes one per run);
+WINEPREFIX must name a prepared prefix without the program installed (scripts/test-package-windows
+makes one, or takes the one CI's Windows stages share);
 DIR is a scratch folder. Each check is printed; exit status 0 only when all passed.
 """
 import argparse
@@ -623,7 +624,7 @@ def main():
     parser.add_argument("--wine", default=shutil.which("wine") or "wine64")
     args = parser.parse_args()
     if not os.environ.get("WINEPREFIX"):
-        sys.exit("package_test.py: set WINEPREFIX to a fresh, prepared Wine prefix")
+        sys.exit("package_test.py: set WINEPREFIX to a prepared Wine prefix")
     args.zip, args.setup = os.path.abspath(args.zip), os.path.abspath(args.setup)
     wine = Wine(args.wine, args.work)
 

@@ -311,7 +311,7 @@ TEST_F(KeyTest, HeldKeysAreReleasedWhenTheFocusLeaves)
         ASSERT_TRUE(FocusAndWait(other));
         ASSERT_TRUE(PumpUntil([&] { return FindReceived(row.up, row.code) != nullptr; }));
         EXPECT_EQ(FindReceived(row.up, row.code)->window, window);
-        system((std::string("xdotool keyup ") + row.keys).c_str());
+        RunCommand(std::string("xdotool keyup ") + row.keys);
         PumpPending();
     }
     DestroyWindow(other);

@@ -146,24 +146,23 @@ int DriveBox(const std::string& caption, const std::string& action, bool sdlBox)
             if (!shown && sdlBox) {
                 int signals = CheckBoxChildSignals();
                 if (signals != 0) {
-                    system(("xdotool windowkill " + box.id).c_str());
+                    RunCommand("xdotool windowkill " + box.id);
                     return signals;
                 }
             }
             shown = true;
             if (action == "windowkill") {
-                system(("xdotool windowkill " + box.id).c_str());
+                RunCommand("xdotool windowkill " + box.id);
             } else if (sdlBox) {
                 // Without a window manager SDL's box takes keys only under the pointer, and
                 // only while it has the focus (which an earlier client may have left on None by
                 // destroying its focused window).
-                system(("xdotool windowfocus " + box.id + " mousemove " +
-                        std::to_string(box.centreX + attempt % 7) + " " +
-                        std::to_string(box.centreY) + " " + action)
-                           .c_str());
+                RunCommand("xdotool windowfocus " + box.id + " mousemove " +
+                           std::to_string(box.centreX + attempt % 7) + " " +
+                           std::to_string(box.centreY) + " " + action);
             } else {
                 // Without a window manager nobody gives a new window the focus: do it here.
-                system(("xdotool windowfocus --sync " + box.id + " " + action).c_str());
+                RunCommand("xdotool windowfocus --sync " + box.id + " " + action);
             }
         }
         usleep(100 * 1000);
@@ -172,7 +171,7 @@ int DriveBox(const std::string& caption, const std::string& action, bool sdlBox)
         FoundBox box;
         if (!(sdlBox ? FindSdlBox(caption, &box) : FindBoxByTitle(caption, &box)))
             return shown ? kBoxClosedInstead : kBoxNeverShown;
-        system(("xdotool windowkill " + box.id).c_str());
+        RunCommand("xdotool windowkill " + box.id);
         usleep(100 * 1000);
     }
     return kBoxClosedInstead;
