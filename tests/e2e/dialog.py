@@ -8,11 +8,8 @@ The dialog program is the one beside VIEWER. Cases that need another dialog (a s
 none) run a copy of the viewer in a folder of their own: the viewer looks for its dialog in the
 folder of its own executable.
 """
-import argparse
 import copy
-import ctypes
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -21,8 +18,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (PR_SET_CHILD_SUBREAPER, TIMEOUT, TITLE, Failure, Run,  # noqa: E402
-                 box_processes, running)
+import e2e  # noqa: E402  (tests/e2e/e2e.py)
+from e2e import (TIMEOUT, TITLE, Failure, Run, box_processes, running)  # noqa: E402
 
 QUESTION = "Start FullScreen?"
 TEXT = "Would You Like To Run In Fullscreen Mode?"
@@ -427,33 +424,14 @@ for _name, (_redirections, _limit, _dialog) in DESCRIPTORS.items():
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--send-close", required=True)
-    parser.add_argument("--shots", required=True)
-    parser.add_argument("--version", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    for name in ("exe", "data", "send_close", "shots"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    args = e2e.case_arguments(CASES)
     run = Run(args, "1280x1024", args.case)
     run.copies = []
-    try:
-        CASES[args.case](run)
-    except Failure as failure:
-        run.failures.append(str(failure))
-        print(f"[{args.case}] FAILED: {failure}", flush=True)
-    finally:
-        run.close()
+
+    def cleanup():
         for folder in run.copies:
             shutil.rmtree(folder, ignore_errors=True)
-    print(f"[{args.case}] screenshots kept in {run.shots}")
-    if run.failures:
-        print(f"[{args.case}] {len(run.failures)} check(s) failed", flush=True)
-        return 1
-    return 0
+    return e2e.run_case(run, CASES[args.case], cleanup)
 
 
 if __name__ == "__main__":

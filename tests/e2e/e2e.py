@@ -1126,7 +1126,12 @@ for _name, (_screen, *_rest) in OPTIONS.items():
     CASES[_name] = (_screen, None, (), lambda run, n=_name: case_option(run, n))
 
 
-def main():
+def case_arguments(cases):
+    """The command line of a script of cases (this one, fullscreen.py, dialog.py): the
+    executable, the pictures, the close tool, the screenshots' folder, the version and the case.
+    Seeds the case's random choices and prints the seed, so that a failed run can be replayed.
+    Makes this script the reaper of the viewer's orphans: a helper process of a viewer that was
+    killed comes here, and that it ended is seen, whatever the machine's init does with it."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--data", required=True)
@@ -1136,21 +1141,42 @@ def main():
     parser.add_argument("--seed", type=int,
                         help="seed of the case's random choices (default: $E2E_SEED, else a new "
                              "one); printed, so that a failed run can be replayed")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
     seed = args.seed
     if seed is None:
         seed = int(os.environ.get("E2E_SEED") or random.SystemRandom().randrange(1, 2**31))
     random.seed(seed)
-    print(f"[{args.case}] random seed {seed} (replay: E2E_SEED={seed} ctest -R e2e_{args.case})",
+    print(f"[{args.case}] random seed {seed} (replay: E2E_SEED={seed} ctest -R {args.case})",
           flush=True)
     for name in ("exe", "data", "send_close", "shots"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
-    screen, prepare, xvfb_args, function = CASES[args.case]
-    # Helper processes of a viewer that was killed come to this script, which reaps them: that
-    # they ended is then seen here, whatever the machine's init does with orphans.
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    return args
 
+
+def run_case(run, function, cleanup=None):
+    """Runs one case to its end, its servers and programs ended afterwards, and says how it
+    went. Returns the script's exit status: 1 when a check failed."""
+    try:
+        function(run)
+    except Failure as failure:
+        run.failures.append(str(failure))
+        print(f"[{run.name}] FAILED: {failure}", flush=True)
+    finally:
+        run.close()
+        if cleanup is not None:
+            cleanup()
+    print(f"[{run.name}] screenshots kept in {run.shots}")
+    if run.failures:
+        print(f"[{run.name}] {len(run.failures)} check(s) failed", flush=True)
+        return 1
+    return 0
+
+
+def main():
+    args = case_arguments(CASES)
+    screen, prepare, xvfb_args, function = CASES[args.case]
     workdir = None
     if prepare is not None:
         workdir = tempfile.mkdtemp(prefix="viewer-e2e-")
@@ -1160,21 +1186,12 @@ def main():
     xvfb_args = tuple(empty if a == "EMPTY" else a for a in xvfb_args)
     run = Run(args, screen, args.case, workdir, xvfb_args,
               window_manager=args.case in WITH_WINDOW_MANAGER)
-    try:
-        function(run)
-    except Failure as failure:
-        run.failures.append(str(failure))
-        print(f"[{args.case}] FAILED: {failure}", flush=True)
-    finally:
-        run.close()
+
+    def cleanup():
         if workdir:
             shutil.rmtree(workdir, ignore_errors=True)
         os.rmdir(empty)
-    print(f"[{args.case}] screenshots kept in {run.shots}")
-    if run.failures:
-        print(f"[{args.case}] {len(run.failures)} check(s) failed", flush=True)
-        return 1
-    return 0
+    return run_case(run, function, cleanup)
 
 
 if __name__ == "__main__":

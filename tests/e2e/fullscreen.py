@@ -7,7 +7,6 @@ executable with real X key events.
 Usage: fullscreen.py --exe PATH --data DIR --send-close PATH --shots DIR --version V CASE
 The shared parts (the session, starting the viewer, answering boxes, pressing keys) are e2e.py's.
 """
-import argparse
 import os
 import random
 import re
@@ -532,33 +531,10 @@ CASES["weston_windowed"] = ("weston:1280x1024", False, case_weston_windowed)
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--send-close", required=True)
-    parser.add_argument("--shots", required=True)
-    parser.add_argument("--version", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    for name in ("exe", "data", "send_close", "shots"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
-    seed = int(os.environ.get("FULLSCREEN_SEED", str(random.randrange(1 << 30))))
-    random.seed(seed)
-    print(f"[{args.case}] random seed {seed} (FULLSCREEN_SEED={seed} repeats it)", flush=True)
+    args = e2e.case_arguments(CASES)
     screen, openbox, function = CASES[args.case]
     run = Run(args, screen, "display_" + args.case, window_manager=openbox)
-    try:
-        function(run)
-    except Failure as failure:
-        run.failures.append(str(failure))
-        print(f"[{args.case}] FAILED: {failure}", flush=True)
-    finally:
-        run.close()
-    print(f"[{args.case}] screenshots kept in {run.shots}")
-    if run.failures:
-        print(f"[{args.case}] {len(run.failures)} check(s) failed", flush=True)
-        return 1
-    return 0
+    return e2e.run_case(run, function)
 
 
 if __name__ == "__main__":

@@ -93,7 +93,7 @@ def run_case(name, command, workdir, args, expect, desktop=None, asks=True):
             run.check(shown == [e2e.TITLE], f"no question, only the window is shown ({shown})")
             run.check((win[2], win[3]) == (1024, 768), f"a window of {win[2]}x{win[3]}")
         run.focus(win)
-        e2e.settle()
+        run.frames(win)
         picture = run.shot(win, "scene")
         run.check(e2e.shows_torus(picture), "the torus fills the centre of the window")
         reddish, bluish = torus_colour(picture)

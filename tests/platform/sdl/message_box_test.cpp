@@ -241,10 +241,10 @@ TEST(MessageBoxShown, GtkDialogAnswersFromTheKeyboardAsOnWindows)
 // A handler of the program's own, which the box's process must not run.
 void ProgramHandler(int) {}
 
-// A line the layer says itself: "<program>: <text>", the program being this test program.
+// A line the layer says itself: "torus-viewer: <text>", whatever the executable is called.
 std::string OwnLine(const std::string& text)
 {
-    return std::string(program_invocation_short_name) + ": " + text;
+    return "torus-viewer: " + text;
 }
 
 // Standard error, from the start to Take, into a file; the lines written to it by the layer
