@@ -55,16 +55,23 @@ class Unseen(Exception):
     """The frames did not come (or the display has no Damage extension)."""
 
 
-def wait_frames(display, window, count, timeout, alive=lambda: True, poll=0.05):
-    """Waits until `count` whole frames have been presented into the X window (an id, as an int
-    or a "0x..." string) on the display (":N"), counting from this call: damage adding up to
-    `count` times the window's area. Returns the seconds it took. Raises Unseen after timeout
-    seconds, or once alive() is false (the program ended) and the frames still lack."""
+def _open(display, window):
+    """The window's id as an int (given as one or as a "0x..." string), and a connection of
+    this script's own to the display (":N")."""
     if isinstance(window, str):
         window = int(window, 16)
     connection = _xlib.XOpenDisplay(display.encode())
     if not connection:
         raise Unseen(f"cannot connect to the display {display}")
+    return window, connection
+
+
+def wait_frames(display, window, count, timeout, alive=lambda: True, poll=0.05):
+    """Waits until `count` whole frames have been presented into the X window (an id, as an int
+    or a "0x..." string) on the display (":N"), counting from this call: damage adding up to
+    `count` times the window's area. Returns the seconds it took. Raises Unseen after timeout
+    seconds, or once alive() is false (the program ended) and the frames still lack."""
+    window, connection = _open(display, window)
     try:
         event_base, error_base = ctypes.c_int(), ctypes.c_int()
         if not _xdamage.XDamageQueryExtension(connection, ctypes.byref(event_base),
@@ -114,11 +121,7 @@ def key_events(display, window, action, enough, timeout, poll=0.05):
     """The key events the X window gets while action() runs and after it, as (type, server time
     in ms), listening from before action() starts (the selection is in force once the server
     confirmed it). Ends as soon as enough(events) is true, or after timeout seconds."""
-    if isinstance(window, str):
-        window = int(window, 16)
-    connection = _xlib.XOpenDisplay(display.encode())
-    if not connection:
-        raise Unseen(f"cannot connect to the display {display}")
+    window, connection = _open(display, window)
     try:
         _xlib.XSelectInput(connection, window, _KEY_MASKS)
         _xlib.XSync(connection, 0)

@@ -26,6 +26,22 @@ LONG RequestMode(DWORD width, DWORD height, DWORD bits, DWORD flags = CDS_FULLSC
     return ChangeDisplaySettingsA(&dmScreenSettings, flags);
 }
 
+// The program's pixel format (16-bit colour and depth, double-buffered) on the window's device
+// context, and a context made current on it.
+void MakeContextCurrent(HDC dc, HGLRC* context)
+{
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof(request);
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.cColorBits = 16;
+    request.cDepthBits = 16;
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request));
+    *context = wglCreateContext(dc);
+    ASSERT_NE(*context, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(dc, *context));
+}
+
 void ExpectScreen(int width, int height)
 {
     ASSERT_TRUE(winapi_detail::EnsureVideo());
@@ -139,16 +155,8 @@ TEST_F(ExactScreen, PopupOfTheMonitorsOwnSizeIsShownOneToOne)
     EXPECT_EQ(XwininfoField(xWindow, "Border width"), 0);
     // Nothing to scale: the context draws straight into the window.
     HDC dc = GetDC(window);
-    PIXELFORMATDESCRIPTOR request = {};
-    request.nSize = sizeof(request);
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.cColorBits = 16;
-    request.cDepthBits = 16;
-    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request));
-    HGLRC context = wglCreateContext(dc);
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    HGLRC context = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent(dc, &context));
     GLint framebuffer = -1;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
     EXPECT_EQ(framebuffer, 0);
@@ -224,16 +232,8 @@ TEST_F(LargerScreen, TheEmulatedDisplayIsScaledOntoTheWholeMonitor)
 
     // The context draws into a 1024 x 768 frame of its own, which starts with that viewport.
     HDC dc = GetDC(window);
-    PIXELFORMATDESCRIPTOR request = {};
-    request.nSize = sizeof(request);
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.cColorBits = 16;
-    request.cDepthBits = 16;
-    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request));
-    HGLRC context = wglCreateContext(dc);
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    HGLRC context = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent(dc, &context));
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 1024);
