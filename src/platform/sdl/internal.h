@@ -63,6 +63,19 @@ struct PlatformWindow {
     // sees a client area of the emulated size (0 x 0 for every other window).
     int emulatedWidth;
     int emulatedHeight;
+    // It covers the primary monitor (as a fullscreen window does) and follows it when the
+    // monitors change (window.cpp).
+    bool coversPrimary;
+    // An emulated display's window where nothing can be scaled (no framebuffer objects): a plain
+    // window of the emulated size, centred on the primary monitor (set by offscreen.cpp before
+    // the window is first shown).
+    bool unscaledFallback;
+    // Shown once: the window manager has read what it was asked before the window was mapped.
+    bool shownOnce;
+    // A covering window seen elsewhere than on the primary monitor: since when (SDL's ticks, 0
+    // while it is in place), and how often it was fitted again since the monitors last changed.
+    Uint32 misplacedSince;
+    int refits;
 };
 
 struct PlatformRenderContext {
@@ -162,11 +175,26 @@ PlatformRenderContext* CurrentRenderContext();
 void WatchX11();
 unsigned long X11WindowOf(SDL_Window* sdlWindow);
 void NoteWindowManagerEvent(const SDL_SysWMmsg* message);
+// Scoped X error traps, as GTK's: the errors of the requests made on that connection between
+// the push and the pop go to no handler; the pop waits for them and gives the first one's code
+// (0 for none). Traps nest.
+void PushX11ErrorTrap(struct _XDisplay* display);
+int PopX11ErrorTrap();
+// Around SDL's video start: the layer's error handler goes in first, and what SDL reads of a
+// window manager that died (a property naming a window that is gone) does not end the program.
+void BeginX11VideoStart();
+void EndX11VideoStart();
+// Whether an EWMH window manager runs: the check window named on the root window exists and
+// names itself.
+bool EwmhWindowManagerRuns(struct _XDisplay* display);
 
 // The primary monitor (monitor.cpp).
 // Its place and size on the X screen as it shows it now; its top-left is where Win32's screen
 // coordinates start. False (and SDL's display 0 or nothing) when there is no RandR to ask.
 bool PrimaryMonitorArea(SDL_Rect* area);
+// Before SDL's video starts on X11: opens the layer's connection and, where the server has no
+// RandR, tells SDL not to use it.
+void NoteRandrBeforeVideoStart();
 // Bits per pixel of the display as Windows counts them (32 for a 24-bit X screen); 0 when unknown.
 int DisplayBitsPerPixel();
 // True when the monitors' layout changed since the last call (a monitor switched off, moved,
@@ -174,9 +202,9 @@ int DisplayBitsPerPixel();
 bool MonitorLayoutChanged();
 // Where Win32's screen coordinates start, as the last window creation found it (messages' points).
 void ScreenOrigin(int* x, int* y);
-// Moves each window that covers the primary monitor for an emulated display to where that
-// monitor is now, after the layout changed (without a window manager; one keeps a fullscreen
-// window on its monitor itself).
+// After the monitors' layout changed: each window that covers the primary monitor is fitted to
+// where that monitor is now and its size (through the window manager when one runs), and each
+// unscaled emulated window is centred on it again.
 void FollowPrimaryMonitor();
 
 // The emulated display (display.cpp): its size while ChangeDisplaySettingsA has one on.

@@ -29,7 +29,10 @@ bool EnsureVideo()
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
     // As on Windows, the screen saver runs unless a window procedure swallows SC_SCREENSAVE.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    BeginX11VideoStart();
+    int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    EndX11VideoStart();
+    if (started != 0) {
         const char* display = std::getenv("DISPLAY");
         if (chosenDriver != nullptr && *chosenDriver != '\0') {
             RecordFailure("SDL's video driver \"%s\" cannot start: %s", chosenDriver,

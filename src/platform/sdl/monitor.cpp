@@ -6,6 +6,7 @@
 // origin, and failing that the first one that shows a picture. Its top-left is where Win32's
 // screen coordinates start. The layer only reads the configuration; it never sets it.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ Display* connection = nullptr;
 bool connectionTried = false;
 int randrEventBase = 0;
 
-// The server's RandR version as 10 * major + minor (12 for 1.2), 0 without RandR.
+// The server's RandR version as 10 * major + minor (12 for 1.2), 0 without RandR. The extension
+// is looked for first: asked for its version without it, Xlib prints a line of its own.
 int RandrVersion(Display* display)
 {
     int errorBase = 0, major = 0, minor = 0;
@@ -30,16 +32,18 @@ int RandrVersion(Display* display)
     return major * 10 + minor;
 }
 
-// The layer's own connection, opened on the display SDL uses: SDL's connection can only be had
-// through a window, and ChangeDisplaySettingsA comes before any window exists, as on Windows.
-// It also hears of every change of the monitors' layout. Null when video does not run on X11.
+// The layer's own connection, opened on the display SDL uses. SDL 2.26 reads the monitors once,
+// when its video starts, and never refreshes an existing display's bounds after a mode change;
+// RandR on this connection gives them as they are now, without a window (ChangeDisplaySettingsA
+// comes before any window exists, as on Windows), and hears of every change of the monitors'
+// layout. Null when video does not run on X11.
 Display* LayerConnection()
 {
     if (connectionTried) return connection;
     connectionTried = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return nullptr;
-    connection = XOpenDisplay(nullptr);
+    if (connection == nullptr) connection = XOpenDisplay(nullptr);
     if (connection != nullptr && RandrVersion(connection) >= 12) {
         XRRSelectInput(connection, DefaultRootWindow(connection),
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
@@ -62,6 +66,24 @@ struct ShownMonitor {
     SDL_Rect area;
 };
 
+// What a CRTC shows: its mode's size (turned with the CRTC) at its position. With panning the
+// CRTC's own size is the panning area, of which the monitor shows only a mode's worth.
+bool VisibleArea(const XRRScreenResources& resources, const XRRCrtcInfo& crtc, SDL_Rect* area)
+{
+    if (crtc.mode == None) return false;
+    for (int i = 0; i < resources.nmode; ++i) {
+        const XRRModeInfo& mode = resources.modes[i];
+        if (mode.id != crtc.mode) continue;
+        bool turned = (crtc.rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+        int width = int(turned ? mode.height : mode.width);
+        int height = int(turned ? mode.width : mode.height);
+        if (width <= 0 || height <= 0) return false;
+        *area = {crtc.x, crtc.y, width, height};
+        return true;
+    }
+    return false;
+}
+
 // The primary monitor's area on the screen, as its CRTC shows it (a rotated monitor lies the
 // other way). False when no output shows a picture or the server has no RandR 1.2.
 bool FindPrimaryMonitor(Display* display, SDL_Rect* area)
@@ -79,10 +101,9 @@ bool FindPrimaryMonitor(Display* display, SDL_Rect* area)
         if (output == nullptr) continue;
         if (output->connection != RR_Disconnected && output->crtc != 0) {
             XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
-            if (crtc != nullptr && crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
-                shown.push_back({resources->outputs[i],
-                                 {crtc->x, crtc->y, int(crtc->width), int(crtc->height)}});
-            }
+            SDL_Rect area;
+            if (crtc != nullptr && VisibleArea(*resources, *crtc, &area))
+                shown.push_back({resources->outputs[i], area});
             if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
         }
         XRRFreeOutputInfo(output);
@@ -104,6 +125,24 @@ bool FindPrimaryMonitor(Display* display, SDL_Rect* area)
 }  // namespace
 
 namespace winapi_detail {
+
+void NoteRandrBeforeVideoStart()
+{
+    // Only where SDL will start on X11.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    if ((chosen != nullptr && *chosen != '\0' && SDL_strcmp(chosen, "x11") != 0) ||
+        display == nullptr || *display == '\0' || connection != nullptr)
+        return;
+    connection = XOpenDisplay(nullptr);
+    if (connection == nullptr) return;
+    // SDL asks for RandR's version without looking for the extension first, and Xlib then
+    // prints `extension "RANDR" missing` on standard error: where the server has none, SDL is
+    // told not to use it.
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (!XQueryExtension(connection, "RANDR", &opcode, &firstEvent, &firstError))
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+}
 
 bool PrimaryMonitorArea(SDL_Rect* area)
 {

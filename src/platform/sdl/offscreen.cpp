@@ -115,6 +115,7 @@ void ShrinkToEmulatedSize(PlatformWindow* window)
     int top = y + (height - window->emulatedHeight) / 2;
     SDL_SetWindowSize(window->sdlWindow, window->emulatedWidth, window->emulatedHeight);
     SDL_SetWindowPosition(window->sdlWindow, left, top);
+    window->unscaledFallback = true;
 }
 
 }  // namespace

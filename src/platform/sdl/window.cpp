@@ -32,6 +32,14 @@ std::vector<WindowClass> classes;
 // last window creation found it.
 int originX = 0;
 int originY = 0;
+// The primary monitor's area as the layer last read it (at a window's creation, and whenever
+// the monitors' layout changed).
+SDL_Rect primaryArea = {0, 0, 0, 0};
+// How long a covering window may stay elsewhere than on the primary monitor before it is fitted
+// again, and how often, once the monitors changed: a window manager moves a window while it
+// makes it fullscreen, and one that keeps it elsewhere on purpose is not fought for ever.
+constexpr Uint32 kMisplacedMilliseconds = 300;
+constexpr int kMostRefits = 3;
 std::vector<PlatformWindow*> windows;
 WORD nextClassAtom = 0xC000;
 
@@ -87,19 +95,40 @@ SDL_Window* CreateGlWindow(const char* title, int x, int y, int width, int heigh
     return nullptr;
 }
 
-// Whether an EWMH window manager runs: it names its check window on the root window.
-bool WindowManagerRuns(Display* display)
+// The X connection and window under an SDL window; false when it is not on X11.
+bool X11Of(SDL_Window* sdlWindow, Display** display, Window* x11Window)
 {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* value = nullptr;
-    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                    XA_WINDOW, &type, &format, &count, &after, &value);
-    if (value != nullptr) XFree(value);
-    return status == Success && type == XA_WINDOW && count == 1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *display = info.info.x11.display;
+    *x11Window = info.info.x11.window;
+    return true;
+}
+
+// Whether a window manager without EWMH runs (twm): some client redirects the root window's
+// children, and no EWMH check window names itself.
+bool PlainWindowManagerRuns(Display* display)
+{
+    XWindowAttributes root;
+    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return false;
+    return (root.all_event_masks & SubstructureRedirectMask) &&
+           !winapi_detail::EwmhWindowManagerRuns(display);
+}
+
+// Adds or removes the window manager's fullscreen state of a mapped window (an EWMH request).
+void ChangeFullscreenState(Display* display, Window x11Window, bool fullscreen)
+{
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = x11Window;
+    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = fullscreen ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+    request.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    request.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
 }
 
 // The window manager's fullscreen state, asked for as EWMH has it for a window not yet mapped:
@@ -110,16 +139,112 @@ bool WindowManagerRuns(Display* display)
 // hung SDL_DestroyWindow (waiting for an event that never came) on a server without one.
 void AskForFullscreenState(SDL_Window* sdlWindow)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
-    if (!WindowManagerRuns(display)) return;
+    Display* display = nullptr;
+    Window x11Window = None;
+    if (!X11Of(sdlWindow, &display, &x11Window) || !winapi_detail::EwmhWindowManagerRuns(display))
+        return;
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
+    XChangeProperty(display, x11Window, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&fullscreen), 1);
     XFlush(display);
+}
+
+// A window manager without EWMH (twm) knows no fullscreen state and frames every window it
+// manages, borderless or not: there the covering window is left to the layer to place, as X's
+// override-redirect windows are. Set before the window is first mapped, when X takes it.
+void PlaceWithoutPlainWindowManager(SDL_Window* sdlWindow)
+{
+    Display* display = nullptr;
+    Window x11Window = None;
+    if (!X11Of(sdlWindow, &display, &x11Window) || !PlainWindowManagerRuns(display)) return;
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, x11Window, CWOverrideRedirect, &attributes);
+    XFlush(display);
+}
+
+// Gives the window the keyboard focus. X refuses the focus to a window that is not viewable
+// (BadMatch), which a window just mapped by a reparenting window manager is until the manager
+// maps its frame: then the window manager is asked to activate it (_NET_ACTIVE_WINDOW), which
+// it does once it can; a window manager gives a new window the focus anyway.
+void FocusWindow(SDL_Window* sdlWindow)
+{
+    Display* display = nullptr;
+    Window x11Window = None;
+    if (!X11Of(sdlWindow, &display, &x11Window)) {
+        SDL_SetWindowInputFocus(sdlWindow);
+        return;
+    }
+    XWindowAttributes attributes;
+    winapi_detail::PushX11ErrorTrap(display);
+    bool viewable =
+        XGetWindowAttributes(display, x11Window, &attributes) && attributes.map_state == IsViewable;
+    winapi_detail::PopX11ErrorTrap();
+    if (viewable) {
+        // It may stop being viewable meanwhile: the error then only means it was not focused.
+        winapi_detail::PushX11ErrorTrap(display);
+        SDL_SetWindowInputFocus(sdlWindow);
+        winapi_detail::PopX11ErrorTrap();
+        return;
+    }
+    if (!winapi_detail::EwmhWindowManagerRuns(display)) return;
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = x11Window;
+    request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;  // from an application
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+}
+
+// Fits a window that covers the primary monitor to the monitor's area now. A window manager
+// keeps a fullscreen window where it put it, on the monitor it was on and at the size it had:
+// the state is dropped, the window moved and sized, and the state asked for again, on the
+// monitor the window is now on. Without one the window is simply moved and sized.
+void FitToMonitor(PlatformWindow* window, const SDL_Rect& primary)
+{
+    Display* display = nullptr;
+    Window x11Window = None;
+    if (X11Of(window->sdlWindow, &display, &x11Window) &&
+        winapi_detail::EwmhWindowManagerRuns(display)) {
+        ChangeFullscreenState(display, x11Window, false);
+        XMoveResizeWindow(display, x11Window, primary.x, primary.y, unsigned(primary.w),
+                          unsigned(primary.h));
+        ChangeFullscreenState(display, x11Window, true);
+        XFlush(display);
+        return;
+    }
+    SDL_SetWindowSize(window->sdlWindow, primary.w, primary.h);
+    SDL_SetWindowPosition(window->sdlWindow, primary.x, primary.y);
+}
+
+// What a window manager reads when the window is first mapped. A window that covers the primary
+// monitor asks for the fullscreen state, unless it is the unscaled window of an emulated display,
+// which is a plain window of its own size in the middle of the monitor (and that size only).
+void PrepareFirstShow(PlatformWindow* window)
+{
+    if (!window->coversPrimary) return;
+    if (window->unscaledFallback) {
+        SDL_SetWindowResizable(window->sdlWindow, SDL_FALSE);
+        return;
+    }
+    AskForFullscreenState(window->sdlWindow);
+}
+
+// SDL shows a window and, where it sees no EWMH window manager, gives it the focus at once: a
+// window that a window manager without EWMH has not made viewable yet refuses it.
+void ShowTrapped(SDL_Window* sdlWindow)
+{
+    Display* display = nullptr;
+    Window x11Window = None;
+    bool onX11 = X11Of(sdlWindow, &display, &x11Window);
+    if (onX11) winapi_detail::PushX11ErrorTrap(display);
+    SDL_ShowWindow(sdlWindow);
+    if (onX11) winapi_detail::PopX11ErrorTrap();
 }
 
 }  // namespace
@@ -218,23 +343,55 @@ void ClientSize(PlatformWindow* window, int* width, int* height)
 
 void FollowPrimaryMonitor()
 {
-    bool anyEmulated = false;
-    for (PlatformWindow* window : windows) anyEmulated = anyEmulated || window->emulatedWidth > 0;
-    if (!anyEmulated || !MonitorLayoutChanged()) return;
-    SDL_Rect primary;
-    PrimaryMonitorArea(&primary);
-    if (primary.w <= 0 || primary.h <= 0) return;
-    originX = primary.x;
-    originY = primary.y;
+    bool anyFollowing = false;
+    for (PlatformWindow* window : windows) anyFollowing = anyFollowing || window->coversPrimary;
+    if (!anyFollowing) return;
+    if (MonitorLayoutChanged()) {
+        SDL_Rect primary;
+        PrimaryMonitorArea(&primary);
+        if (primary.w <= 0 || primary.h <= 0) return;
+        primaryArea = primary;
+        originX = primary.x;
+        originY = primary.y;
+        for (PlatformWindow* window : windows) {
+            if (!window->coversPrimary || window->x11Gone) continue;
+            window->refits = 0;
+            window->misplacedSince = 0;
+            if (!window->unscaledFallback) {
+                FitToMonitor(window, primary);
+                continue;
+            }
+            // The unscaled window keeps its size, in the middle of the monitor.
+            SDL_SetWindowPosition(window->sdlWindow,
+                                  primary.x + (primary.w - window->emulatedWidth) / 2,
+                                  primary.y + (primary.h - window->emulatedHeight) / 2);
+        }
+        return;
+    }
+    // A window manager may place a fullscreen window where its rules say (below a panel, say)
+    // after it made it fullscreen, or not refit it on the monitor it moved to: a covering window
+    // that stays elsewhere is fitted again.
+    Uint32 now = SDL_GetTicks();
     for (PlatformWindow* window : windows) {
-        if (window->emulatedWidth <= 0 || window->x11Gone) continue;
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window->sdlWindow, &info) && info.subsystem == SDL_SYSWM_X11 &&
-            WindowManagerRuns(info.info.x11.display))
+        if (!window->coversPrimary || window->unscaledFallback || window->x11Gone ||
+            !window->shownOnce || window->minimised || window->refits >= kMostRefits ||
+            primaryArea.w <= 0)
             continue;
-        SDL_SetWindowSize(window->sdlWindow, primary.w, primary.h);
-        SDL_SetWindowPosition(window->sdlWindow, primary.x, primary.y);
+        SDL_Rect seen;
+        SDL_GetWindowPosition(window->sdlWindow, &seen.x, &seen.y);
+        SDL_GetWindowSize(window->sdlWindow, &seen.w, &seen.h);
+        if (SDL_RectEquals(&seen, &primaryArea)) {
+            window->misplacedSince = 0;
+            continue;
+        }
+        if (window->misplacedSince == 0) {
+            window->misplacedSince = now == 0 ? 1 : now;
+            continue;
+        }
+        if (now - window->misplacedSince < kMisplacedMilliseconds) continue;
+        window->misplacedSince = 0;
+        ++window->refits;
+        FitToMonitor(window, primaryArea);
     }
 }
 
@@ -383,6 +540,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     // (0, 0) is the primary monitor's top-left, wherever that monitor lies on the X screen.
     SDL_Rect primary;
     PrimaryMonitorArea(&primary);
+    primaryArea = primary;
     originX = primary.x;
     originY = primary.y;
     FrameInsets insets = FrameInsetsFor(style, exStyle, menu != nullptr);
@@ -401,10 +559,20 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         clientHeight = primary.h;
     }
     bool decorated = (style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME);
+    // A popup that covers the primary monitor exactly is what Windows takes for a fullscreen
+    // program: a window manager is asked to treat it as one when it is first shown (above its
+    // panels, and sized to the monitor by those, such as Wayland's, that give a fullscreen
+    // window the whole output), and the layer fits it to the monitor whenever the monitors
+    // change (FollowPrimaryMonitor).
+    bool coversPrimary = (style & WS_POPUP) && clientX == primary.x && clientY == primary.y &&
+                         clientWidth == primary.w && clientHeight == primary.h;
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (!decorated) flags |= SDL_WINDOW_BORDERLESS;
-    if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    // SDL gives a window that cannot be resized the same minimum and maximum size in its
+    // WM_NORMAL_HINTS, and a window manager honours them even for a fullscreen window: it could
+    // not fit it to a monitor whose mode changed.
+    if ((style & WS_THICKFRAME) || coversPrimary) flags |= SDL_WINDOW_RESIZABLE;
 
     int depthBits = 0;
     SDL_Window* sdlWindow = CreateGlWindow(windowName ? windowName : "", clientX, clientY,
@@ -413,14 +581,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         RecordSdlFailure("no window with a double-buffered RGBA OpenGL visual");
         return nullptr;
     }
-    // A popup that covers the primary monitor exactly is what Windows takes for a fullscreen
-    // program: a window manager is asked to treat it as one (above its panels, kept on the
-    // monitor when the layout changes, and sized to the monitor by those, such as Wayland's,
-    // that give a fullscreen window the whole output). Without a window manager the window
-    // stays as made, and the layer moves it when the monitor moves (FollowPrimaryMonitor).
-    bool coversPrimary = (style & WS_POPUP) && clientX == primary.x && clientY == primary.y &&
-                         clientWidth == primary.w && clientHeight == primary.h;
-    if (coversPrimary) AskForFullscreenState(sdlWindow);
 
     PlatformWindow* window = new PlatformWindow();
     window->sdlWindow = sdlWindow;
@@ -433,7 +593,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->x11Window = X11WindowOf(sdlWindow);
     window->emulatedWidth = emulated ? emulatedWidth : 0;
     window->emulatedHeight = emulated ? emulatedHeight : 0;
+    window->coversPrimary = coversPrimary;
     windows.push_back(window);
+    if (coversPrimary) PlaceWithoutPlainWindowManager(sdlWindow);
 
     // Windows sends the first size message during creation; SDL reports no size for a new
     // window, so it is made here.
@@ -464,7 +626,16 @@ BOOL DestroyWindow(HWND handle)
     DropQueuedMessages(window);
     PrepareX11Destruction(window);
     windows.erase(std::find(windows.begin(), windows.end(), window));
+    // SDL follows a failed query about a window that is gone with requests on what that query
+    // would have returned (unmapping a fullscreen window, it looks up the window's parent and
+    // then asks about an identifier it never got): while it releases such a window, none of its
+    // requests' errors end the program.
+    Display* display = nullptr;
+    Window x11Window = None;
+    bool trapped = window->x11Gone && X11Of(window->sdlWindow, &display, &x11Window);
+    if (trapped) PushX11ErrorTrap(display);
     SDL_DestroyWindow(window->sdlWindow);
+    if (trapped) PopX11ErrorTrap();
     delete window;
     if (windows.empty()) SDL_EnableScreenSaver();
     return TRUE;
@@ -483,17 +654,23 @@ BOOL ShowWindow(HWND handle, int showCommand)
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
         // Needs a window manager; the messages follow from SDL's report when it happens.
-        SDL_ShowWindow(window->sdlWindow);
+        if (!window->shownOnce) PrepareFirstShow(window);
+        window->shownOnce = true;
+        ShowTrapped(window->sdlWindow);
         SDL_MinimizeWindow(window->sdlWindow);
         break;
     case SW_MAXIMIZE:
-        SDL_ShowWindow(window->sdlWindow);
+        if (!window->shownOnce) PrepareFirstShow(window);
+        window->shownOnce = true;
+        ShowTrapped(window->sdlWindow);
         SDL_MaximizeWindow(window->sdlWindow);
         break;
     default: {
         bool restoring = window->minimised && showCommand != SW_SHOW;
         if (wasVisible && !restoring) break;
-        SDL_ShowWindow(window->sdlWindow);
+        if (!window->shownOnce) PrepareFirstShow(window);
+        window->shownOnce = true;
+        ShowTrapped(window->sdlWindow);
         if (restoring) SDL_RestoreWindow(window->sdlWindow);
         window->minimised = false;
         window->sizeAfterShow = true;
@@ -529,8 +706,6 @@ HWND SetFocus(HWND handle)
     if (handle == nullptr) return previous;
     PlatformWindow* window = LookUpWindow(handle);
     if (window == nullptr) return nullptr;
-    if (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN) {
-        SDL_SetWindowInputFocus(window->sdlWindow);
-    }
+    if (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN) FocusWindow(window->sdlWindow);
     return previous;
 }

@@ -1,15 +1,22 @@
+// The layer's X error handler, scoped error traps, and windows that another X client destroys.
+//
+// Xlib has one error handler for the whole process; SDL's (and Xlib's default behind it) prints
+// the error and ends the process with exit code 1. Some requests fail in the normal course of
+// things: focusing a window that a reparenting window manager has not made viewable yet, reading
+// a property of a window that has gone. As GTK's error traps do, the layer brackets such requests
+// with PushX11ErrorTrap / PopX11ErrorTrap: errors of the requests made in between, on that
+// connection, are noted for the caller and go no further. The handler is installed before SDL's
+// video starts (BeginX11VideoStart), so that what SDL itself reads while it starts is covered.
+//
 // Windows that another X client destroys. On Windows no other program can destroy our window; on
 // X any client can (`xdotool windowclose`, a misbehaving window manager). SDL does not notice,
 // and every later request on the window (a buffer swap, the destruction at closing) gets an X
-// error, whose default handler prints it and ends the process with exit code 1.
-//
-// So the layer watches for the server's DestroyNotify of its windows and for errors about them,
-// marks such a window gone, and treats its disappearance like a close request: the window
-// procedure gets WM_CLOSE once (window.cpp), and errors about the dead window are dropped
-// while the program winds down and releases it. Errors about anything else reach the handler that
-// was there before (SDL's, which passes them on to Xlib's default: a line and exit code 1). A
-// connection that ends, because the server went away or because a client such as `xkill` closed
-// it, is reported once (EndOnLostConnection).
+// error. So the layer watches for the server's DestroyNotify of its windows and for errors about
+// them, marks such a window gone, and treats its disappearance like a close request: the window
+// procedure gets WM_CLOSE once (window.cpp). Errors that name a gone window are dropped; errors
+// about anything else reach the handler that was there before (Xlib's default: a line and exit
+// code 1), except inside a trap. A connection that ends, because the server went away or because
+// a client such as `xkill` closed it, is reported once (EndOnLostConnection).
 //
 // SDL destroys a shown window by unmapping it first and waiting for the server to report it
 // unmapped; for a window that no longer exists no report comes (with a window manager this hung
@@ -18,6 +25,7 @@
 #include <vector>
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -25,8 +33,23 @@
 
 namespace {
 
+// X_GetProperty of <X11/Xproto.h>, whose BOOL would clash with Win32's.
+constexpr int kGetPropertyRequest = 20;
+
 XErrorHandler previousHandler = nullptr;
+bool handlerInstalled = false;
 pid_t watchingProcess = 0;
+
+// The open traps, innermost last: errors on that connection of requests from the first serial
+// on are noted in errorCode (the first one) and dropped.
+struct ErrorTrap {
+    Display* display;
+    unsigned long firstSerial;
+    int errorCode;
+};
+std::vector<ErrorTrap> traps;
+// Inside SDL's video start (BeginX11VideoStart .. EndX11VideoStart).
+bool startingVideo = false;
 
 bool watching = false;
 // X windows of ours that the server no longer has. Kept after their records are gone: errors
@@ -59,21 +82,44 @@ bool SaysItDoesNotExist(const XErrorEvent& error)
            error.error_code < glxFirstError + 14;
 }
 
+// Whether an open trap takes the error: the innermost one on its connection whose requests
+// include the failed one.
+bool Trapped(Display* display, const XErrorEvent& error)
+{
+    for (auto trap = traps.rbegin(); trap != traps.rend(); ++trap) {
+        if (trap->display != display || error.serial < trap->firstSerial) continue;
+        if (trap->errorCode == 0) trap->errorCode = error.error_code;
+        return true;
+    }
+    return false;
+}
+
 // NOTE: runs inside Xlib, so it makes no X requests; it only looks at the layer's own records.
 //
-// Once a window of ours has gone, errors that say some other window does not exist are dropped
-// too: SDL follows a failed query about the gone window with requests on what that query would
-// have returned (a fullscreen window's unmapping makes it look up the window's parent, and it
-// then asks about an identifier it never got, X_TranslateCoords on garbage).
-int DropErrorsAboutGoneWindows(Display* display, XErrorEvent* error)
+// While SDL's video starts, it reads the window that the window manager names as its own
+// (_NET_SUPPORTING_WM_CHECK on the root window) without guarding against its absence: a window
+// manager that died leaves the property behind, naming a window that no longer exists. That read
+// failing only tells SDL that no window manager runs, which is true.
+int LayerErrorHandler(Display* display, XErrorEvent* error)
 {
+    if (Trapped(display, *error)) return 0;
+    if (startingVideo && error->error_code == BadWindow &&
+        error->request_code == kGetPropertyRequest)
+        return 0;
     unsigned long id = error->resourceid;
     bool ours = IsGone(id) || winapi_detail::LookUpWindowByX11Id(id) != nullptr;
-    if (SaysItDoesNotExist(*error) && (ours || !goneWindows.empty())) {
-        if (ours) MarkGone(id);
+    if (SaysItDoesNotExist(*error) && ours) {
+        MarkGone(id);
         return 0;
     }
     return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
+
+void InstallHandler()
+{
+    if (handlerInstalled) return;
+    handlerInstalled = true;
+    previousHandler = XSetErrorHandler(LayerErrorHandler);
 }
 
 // A lost connection to the X server (it went away, or `xkill` closed the connection) ends the
@@ -97,6 +143,65 @@ int EndOnLostConnection(Display* display)
 
 namespace winapi_detail {
 
+void PushX11ErrorTrap(Display* display)
+{
+    InstallHandler();
+    traps.push_back({display, NextRequest(display), 0});
+}
+
+int PopX11ErrorTrap()
+{
+    if (traps.empty()) return 0;
+    // The errors of the trapped requests arrive with their replies, or at the latest with this
+    // round trip's.
+    XSync(traps.back().display, False);
+    int errorCode = traps.back().errorCode;
+    traps.pop_back();
+    return errorCode;
+}
+
+void BeginX11VideoStart()
+{
+    // SDL puts a handler of its own in front of this one when its video starts and passes every
+    // error on to it; this one stays in place until the process ends.
+    InstallHandler();
+    startingVideo = true;
+    NoteRandrBeforeVideoStart();
+}
+
+void EndX11VideoStart()
+{
+    startingVideo = false;
+}
+
+bool EwmhWindowManagerRuns(Display* display)
+{
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    // The root window names the window manager's check window, and that window names itself:
+    // a window manager that died leaves the first behind, naming a window that is gone.
+    Window named = None;
+    Window root = DefaultRootWindow(display);
+    for (Window holder : {root, Window(0)}) {
+        if (holder == 0) holder = named;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* value = nullptr;
+        PushX11ErrorTrap(display);
+        int status = XGetWindowProperty(display, holder, check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &value);
+        bool failed = PopX11ErrorTrap() != 0;
+        Window found = None;
+        if (!failed && status == Success && type == XA_WINDOW && count == 1 && value != nullptr)
+            found = *reinterpret_cast<Window*>(value);
+        if (value != nullptr) XFree(value);
+        if (found == None || (holder != root && found != named)) return false;
+        named = found;
+    }
+    return true;
+}
+
 void WatchX11()
 {
     if (watching) return;
@@ -105,7 +210,7 @@ void WatchX11()
     watching = true;
     // SDL passes every X event on as a window-manager event once these are enabled.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    previousHandler = XSetErrorHandler(DropErrorsAboutGoneWindows);
+    InstallHandler();
     watchingProcess = getpid();
     XSetIOErrorHandler(EndOnLostConnection);
 }
@@ -141,7 +246,7 @@ void PrepareX11Destruction(PlatformWindow* window)
     if (!SDL_GetWindowWMInfo(window->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
     Display* display = info.info.x11.display;
     // Whether the window still exists, asked now: it may have gone since the last events were
-    // read. The error about a gone window marks it (DropErrorsAboutGoneWindows).
+    // read. The error about a gone window marks it (LayerErrorHandler).
     if (!window->x11Gone) {
         XWindowAttributes attributes;
         XGetWindowAttributes(display, window->x11Window, &attributes);
