@@ -180,10 +180,9 @@ void NoteWindowManagerEvent(const SDL_SysWMmsg* message);
 // (0 for none). Traps nest.
 void PushX11ErrorTrap(struct _XDisplay* display);
 int PopX11ErrorTrap();
-// Around SDL's video start: the layer's error handler goes in first, and what SDL reads of a
-// window manager that died (a property naming a window that is gone) does not end the program.
+// Before SDL's video starts: the layer's error handler goes in first, and the property that a
+// window manager which died left on the root window (naming a window that is gone) is removed.
 void BeginX11VideoStart();
-void EndX11VideoStart();
 // Whether an EWMH window manager runs: the check window named on the root window exists and
 // names itself.
 bool EwmhWindowManagerRuns(struct _XDisplay* display);
@@ -193,8 +192,8 @@ bool EwmhWindowManagerRuns(struct _XDisplay* display);
 // coordinates start. False (and SDL's display 0 or nothing) when there is no RandR to ask.
 bool PrimaryMonitorArea(SDL_Rect* area);
 // Before SDL's video starts on X11: opens the layer's connection and, where the server has no
-// RandR, tells SDL not to use it.
-void NoteRandrBeforeVideoStart();
+// RandR, tells SDL not to use it. Null when there is no X display to open.
+struct _XDisplay* OpenLayerConnectionBeforeVideoStart();
 // Bits per pixel of the display as Windows counts them (32 for a 24-bit X screen); 0 when unknown.
 int DisplayBitsPerPixel();
 // True when the monitors' layout changed since the last call (a monitor switched off, moved,

@@ -30,9 +30,7 @@ bool EnsureVideo()
     // As on Windows, the screen saver runs unless a window procedure swallows SC_SCREENSAVE.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     BeginX11VideoStart();
-    int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    EndX11VideoStart();
-    if (started != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         if (chosenDriver != nullptr && *chosenDriver != '\0') {
             RecordFailure("SDL's video driver \"%s\" cannot start: %s", chosenDriver,

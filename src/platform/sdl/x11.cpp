@@ -6,7 +6,8 @@
 // a property of a window that has gone. As GTK's error traps do, the layer brackets such requests
 // with PushX11ErrorTrap / PopX11ErrorTrap: errors of the requests made in between, on that
 // connection, are noted for the caller and go no further. The handler is installed before SDL's
-// video starts (BeginX11VideoStart), so that what SDL itself reads while it starts is covered.
+// video starts (BeginX11VideoStart), so that what SDL itself reads while it starts is covered,
+// and a window manager that died is forgotten then (ForgetDeadWindowManager).
 //
 // Windows that another X client destroys. On Windows no other program can destroy our window; on
 // X any client can (`xdotool windowclose`, a misbehaving window manager). SDL does not notice,
@@ -33,9 +34,6 @@
 
 namespace {
 
-// X_GetProperty of <X11/Xproto.h>, whose BOOL would clash with Win32's.
-constexpr int kGetPropertyRequest = 20;
-
 XErrorHandler previousHandler = nullptr;
 bool handlerInstalled = false;
 pid_t watchingProcess = 0;
@@ -48,8 +46,6 @@ struct ErrorTrap {
     int errorCode;
 };
 std::vector<ErrorTrap> traps;
-// Inside SDL's video start (BeginX11VideoStart .. EndX11VideoStart).
-bool startingVideo = false;
 
 bool watching = false;
 // X windows of ours that the server no longer has. Kept after their records are gone: errors
@@ -96,16 +92,9 @@ bool Trapped(Display* display, const XErrorEvent& error)
 
 // NOTE: runs inside Xlib, so it makes no X requests; it only looks at the layer's own records.
 //
-// While SDL's video starts, it reads the window that the window manager names as its own
-// (_NET_SUPPORTING_WM_CHECK on the root window) without guarding against its absence: a window
-// manager that died leaves the property behind, naming a window that no longer exists. That read
-// failing only tells SDL that no window manager runs, which is true.
 int LayerErrorHandler(Display* display, XErrorEvent* error)
 {
     if (Trapped(display, *error)) return 0;
-    if (startingVideo && error->error_code == BadWindow &&
-        error->request_code == kGetPropertyRequest)
-        return 0;
     unsigned long id = error->resourceid;
     bool ours = IsGone(id) || winapi_detail::LookUpWindowByX11Id(id) != nullptr;
     if (SaysItDoesNotExist(*error) && ours) {
@@ -139,6 +128,46 @@ int EndOnLostConnection(Display* display)
     _exit(1);
 }
 
+// The window that the root window's _NET_SUPPORTING_WM_CHECK names, None when it names none.
+Window NamedCheckWindow(Display* display, Atom check)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &value);
+    Window named = None;
+    if (status == Success && type == XA_WINDOW && count == 1 && value != nullptr)
+        named = *reinterpret_cast<Window*>(value);
+    if (value != nullptr) XFree(value);
+    return named;
+}
+
+// A window manager that died leaves _NET_SUPPORTING_WM_CHECK on the root window, naming a window
+// that no longer exists. SDL reads it as it should (the window's own property, its error
+// trapped), but freeglut's glutInit reads it without a check and ends the process when the read
+// fails ("XGetWindowProperty failled"). The property then claims what is not true, that a window
+// manager runs: it is removed, with the server grabbed, so that a window manager starting
+// meanwhile keeps the one it sets.
+void ForgetDeadWindowManager(Display* display)
+{
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return;
+    winapi_detail::PushX11ErrorTrap(display);
+    XGrabServer(display);
+    Window named = NamedCheckWindow(display, check);
+    if (named != None) {
+        XWindowAttributes attributes;
+        winapi_detail::PushX11ErrorTrap(display);
+        XGetWindowAttributes(display, named, &attributes);
+        if (winapi_detail::PopX11ErrorTrap() == BadWindow)
+            XDeleteProperty(display, DefaultRootWindow(display), check);
+    }
+    XUngrabServer(display);
+    winapi_detail::PopX11ErrorTrap();
+}
+
 }  // namespace
 
 namespace winapi_detail {
@@ -165,13 +194,8 @@ void BeginX11VideoStart()
     // SDL puts a handler of its own in front of this one when its video starts and passes every
     // error on to it; this one stays in place until the process ends.
     InstallHandler();
-    startingVideo = true;
-    NoteRandrBeforeVideoStart();
-}
-
-void EndX11VideoStart()
-{
-    startingVideo = false;
+    Display* display = OpenLayerConnectionBeforeVideoStart();
+    if (display != nullptr) ForgetDeadWindowManager(display);
 }
 
 bool EwmhWindowManagerRuns(Display* display)
