@@ -206,6 +206,8 @@ def case_monitor(run, name):
         run.check(moved[0] == win[0], f"change {step}: the same window covers "
                   f"{describe((0, 0, *expected))}")
         run.focus(moved)
+        # Frames drawn since: the first may still have been drawn for the size before.
+        run.frames(moved)
         label = f"change-{step}-{expected[0]}x{expected[1]}"
         shown = lit_box(panel_shown(run, moved, label, EMULATED))
         print(f"[{run.name}] change {step} (xrandr {' '.join(arguments)}): lit (panel) "

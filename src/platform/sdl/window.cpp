@@ -201,6 +201,15 @@ void FocusWindow(SDL_Window* sdlWindow)
     XFlush(display);
 }
 
+// Whether a window manager keeps the window in its fullscreen state (an EWMH one runs).
+bool ManagedFullscreen(PlatformWindow* window)
+{
+    Display* display = nullptr;
+    Window x11Window = None;
+    return X11Of(window->sdlWindow, &display, &x11Window) &&
+           winapi_detail::EwmhWindowManagerRuns(display);
+}
+
 // Fits a window that covers the primary monitor to the monitor's area now. A window manager
 // keeps a fullscreen window where it put it, on the monitor it was on and at the size it had:
 // the state is dropped, the window moved and sized, and the state asked for again, on the
@@ -358,7 +367,13 @@ void FollowPrimaryMonitor()
             window->refits = 0;
             window->misplacedSince = 0;
             if (!window->unscaledFallback) {
-                FitToMonitor(window, primary);
+                // A window manager may fit a fullscreen window to its monitor's new size itself
+                // (icewm and xfwm4 do): it is given the time to, and the window is fitted below
+                // only when it stays elsewhere. Without one the layer moves it at once.
+                if (ManagedFullscreen(window))
+                    window->misplacedSince = SDL_GetTicks() | 1;
+                else
+                    FitToMonitor(window, primary);
                 continue;
             }
             // The unscaled window keeps its size, in the middle of the monitor.
@@ -385,7 +400,7 @@ void FollowPrimaryMonitor()
             continue;
         }
         if (window->misplacedSince == 0) {
-            window->misplacedSince = now == 0 ? 1 : now;
+            window->misplacedSince = now | 1;
             continue;
         }
         if (now - window->misplacedSince < kMisplacedMilliseconds) continue;
