@@ -217,6 +217,30 @@ def case_monitor(run, name):
     ends_quietly(run, win)
 
 
+def case_unscaled(run, wm):
+    """A GL without framebuffer objects (Mesa told to be GL 2.1 without ARB_framebuffer_object):
+    --fullscreen gives a plain 1024x768 window in the middle of the monitor, never in the window
+    manager's fullscreen state; the monitor's mode changed, it is centred again at its size;
+    Escape ends with 27, nothing on standard error."""
+    run.env.update(MESA_GL_VERSION_OVERRIDE="2.1",
+                   MESA_EXTENSION_OVERRIDE="-GL_ARB_framebuffer_object")
+    if wm != "none":
+        start_window_manager(run, wm)
+    run.start(arguments=["--fullscreen"])
+    for step, (width, height) in enumerate([(1280, 1024), (1920, 1080)]):
+        if step:
+            run.x("xrandr", "--output", "DUMMY0", "--mode", f"{width}x{height}")
+        centred = (*EMULATED, (width - EMULATED[0]) // 2, (height - EMULATED[1]) // 2)
+        win = viewer_window(run, lambda w: tuple(w[2:]) == centred)
+        print(f"[{run.name}] monitor {width}x{height}: {describe(win)}", flush=True)
+        state = run.x("xprop", "-id", win[0], "_NET_WM_STATE", check=False)
+        run.check("FULLSCREEN" not in state,
+                  f"monitor {width}x{height}: not asked to be fullscreen ({state.strip()})")
+    run.focus(win)
+    run.wait_for("the torus", lambda: e2e.shows_torus(run.shot(win, "unscaled")))
+    ends_quietly(run, win)
+
+
 def case_stale_check_window(run):
     """A window manager killed: its _NET_SUPPORTING_WM_CHECK stays on the root window, naming a
     window that is gone. The viewer starts fullscreen all the same, covers the screen, and
@@ -253,6 +277,8 @@ for _name in WINDOW_MANAGERS:
     CASES[f"wm_{_name}"] = ("1280x1024", (), lambda run, n=_name: case_window_manager(run, n))
 for _name in MONITOR_CASES:
     CASES[_name] = ("xorg", (), lambda run, n=_name: case_monitor(run, n))
+for _wm in ("none", "openbox"):
+    CASES[f"unscaled_{_wm}"] = ("xorg", (), lambda run, w=_wm: case_unscaled(run, w))
 CASES["stale_check_window"] = ("1280x1024", (), case_stale_check_window)
 CASES["no_randr"] = ("1280x1024", ("-extension", "RANDR"), case_no_randr)
 
