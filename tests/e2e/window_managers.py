@@ -241,6 +241,26 @@ def case_unscaled(run, wm):
     ends_quietly(run, win)
 
 
+def case_panning(run):
+    """The monitor pans over a 1920x1536 area: the fullscreen window covers what the monitor
+    shows (its mode, 1280x1024, where it is), and the picture is scaled into that, not into the
+    panning area. Escape ends with 27, nothing on standard error."""
+    run.x("xrandr", "--output", "DUMMY0", "--panning", "1920x1536")
+    run.wait_for("the panning area", lambda: "current 1920 x 1536" in run.x("xrandr"))
+    run.start(arguments=["--fullscreen"])
+    win = covering_window(run, (*SCREEN, 0, 0))
+    run.focus(win)
+    for key in ("b", "1", "2", "r"):
+        run.press(key)
+    box = lit_box(panel_shown(run, win, "panning", EMULATED))
+    rect = picture_rect(SCREEN, EMULATED)
+    print(f"[{run.name}] panning 1920x1536 over a 1280x1024 mode: window {describe(win)}, "
+          f"picture rectangle {rect}, lit (panel) rectangle {box}", flush=True)
+    run.check(inside(box, rect) and abs(box[0] - (SCREEN[0] - box[2])) <= 4,
+              f"the picture is scaled into {rect}, centred (panel {box})")
+    ends_quietly(run, win)
+
+
 def case_stale_check_window(run):
     """A window manager killed: its _NET_SUPPORTING_WM_CHECK stays on the root window, naming a
     window that is gone. The viewer starts fullscreen all the same, covers the screen, and
@@ -279,6 +299,7 @@ for _name in MONITOR_CASES:
     CASES[_name] = ("xorg", (), lambda run, n=_name: case_monitor(run, n))
 for _wm in ("none", "openbox"):
     CASES[f"unscaled_{_wm}"] = ("xorg", (), lambda run, w=_wm: case_unscaled(run, w))
+CASES["panning"] = ("xorg", (), case_panning)
 CASES["stale_check_window"] = ("1280x1024", (), case_stale_check_window)
 CASES["no_randr"] = ("1280x1024", ("-extension", "RANDR"), case_no_randr)
 
