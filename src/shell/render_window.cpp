@@ -93,8 +93,12 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
                             "Vexa GL", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
                 fullscreen = false;
             } else {
-                // NOTE: the class stays registered; the program ends right after this.
-                SayOnStandardError("%s, and the windowed mode was declined", cause);
+                // NOTE: the class stays registered; the program ends right after this. A box
+                // that could not be shown answers No by itself, and says so in the failure record.
+                if (*LastFailure() != '\0')
+                    SayOnStandardError("%s, and no box could offer the windowed mode", cause);
+                else
+                    SayOnStandardError("%s, and the windowed mode was declined", cause);
                 MessageBoxA(nullptr, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
                 return false;
             }

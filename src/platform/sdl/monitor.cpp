@@ -30,25 +30,6 @@ int RandrVersion(Display* display)
     return major * 10 + minor;
 }
 
-// The layer's own connection, opened on the display SDL uses: SDL's connection can only be had
-// through a window, and ChangeDisplaySettingsA comes before any window exists, as on Windows.
-// It also hears of every change of the monitors' layout. Null when video does not run on X11.
-Display* LayerConnection()
-{
-    if (connectionTried) return connection;
-    connectionTried = true;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return nullptr;
-    connection = XOpenDisplay(nullptr);
-    if (connection != nullptr && RandrVersion(connection) >= 12) {
-        XRRSelectInput(connection, DefaultRootWindow(connection),
-                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
-                           RROutputChangeNotifyMask);
-        XFlush(connection);
-    }
-    return connection;
-}
-
 // NOTE: the monitors can change between two requests (a monitor switched off while the layer
 // reads them): an error about a CRTC or output that has just gone only spoils this reading, so
 // it is passed over rather than handed to the process-wide handler, which ends the program.
@@ -104,6 +85,25 @@ bool FindPrimaryMonitor(Display* display, SDL_Rect* area)
 }  // namespace
 
 namespace winapi_detail {
+
+// The layer's own connection, opened on the display SDL uses: SDL's connection can only be had
+// through a window, and ChangeDisplaySettingsA comes before any window exists, as on Windows.
+// It also hears of every change of the monitors' layout. Null when video does not run on X11.
+Display* LayerConnection()
+{
+    if (connectionTried) return connection;
+    connectionTried = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return nullptr;
+    connection = XOpenDisplay(nullptr);
+    if (connection != nullptr && RandrVersion(connection) >= 12) {
+        XRRSelectInput(connection, DefaultRootWindow(connection),
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                           RROutputChangeNotifyMask);
+        XFlush(connection);
+    }
+    return connection;
+}
 
 bool PrimaryMonitorArea(SDL_Rect* area)
 {
