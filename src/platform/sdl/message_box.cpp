@@ -74,7 +74,9 @@ std::string WhyNoLine(LineResult result, const char* late, int withinMs, const c
 {
     char why[96];
     if (result == LINE_TIMED_OUT) {
-        std::snprintf(why, sizeof why, "%s within %d seconds", late, withinMs / 1000);
+        int seconds = withinMs / 1000;
+        std::snprintf(why, sizeof why, "%s within %d second%s", late, seconds,
+                      seconds == 1 ? "" : "s");
         return why;
     }
     if (result == LINE_TOO_LONG) {
