@@ -540,4 +540,36 @@ TEST(MessageBoxWithoutDisplay, PrintsCaptionAndTextAndAnswersNo)
                 "Start FullScreen\\?: Would You");
 }
 
+// Runs in a fresh process (the death-test child), on the test's display: the start of SDL's
+// video refused `refusals` times, as a connection is while the X server resets; then the start
+// question, which a stand-in dialog answers Yes at once, and whether a window could be opened
+// after it. Exits with 10 * the answer + 1 when it could.
+[[noreturn]] void AskWhileTheServerResets(int refusals)
+{
+    int code = 0;
+    {
+        TestWindows windows;
+        setenv("EXISTING", std::to_string(windows.existing).c_str(), 1);
+        StandInDialog answering("echo running\necho \"shown $EXISTING\"\necho 1\nexec sleep 1000");
+        SeamFailVideoStarts(refusals);
+        int answer = MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?",
+                                 "Start FullScreen?", MB_YESNO | MB_ICONQUESTION);
+        code = answer * 10 + (winapi_detail::HaveRealDisplay() ? 1 : 0);
+    }
+    std::exit(code);
+}
+
+TEST(MessageBoxWithoutDisplay, AStartRefusedWhileTheServerResetsIsTriedOnceMore)
+{
+    // Refused once: tried again a moment later, the question is asked and answered, and the
+    // display serves the window. Refused twice: nobody was asked, standard error says why, and
+    // the display is not used later as if the question had been answered.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AskWhileTheServerResets(1), testing::ExitedWithCode(IDYES * 10 + 1), "^$");
+    EXPECT_EXIT(AskWhileTheServerResets(2), testing::ExitedWithCode(IDNO * 10),
+                "^torus-viewer: no box can be shown: the X display \"[^\"]+\" cannot be reached: "
+                "x11 not available\nStart FullScreen\\?: Would You Like To Run In Fullscreen "
+                "Mode\\?\n$");
+}
+
 }  // namespace
