@@ -251,5 +251,10 @@ struct MessageBoxButtons {
     int noAnswer;           // what a box closed without an answer (or never shown) counts as
 };
 MessageBoxButtons ButtonsFor(UINT type);
+// Asks with the dialog program (dialog_program.cpp). False, with the reason on standard error,
+// when it could not ask; otherwise the button pressed, or 0 when the box was closed without an
+// answer or the dialog ended first.
+bool AskInDialog(const char* caption, const char* text, UINT type, const MessageBoxButtons& buttons,
+                 int* pressed);
 
 }  // namespace winapi_detail
