@@ -210,10 +210,6 @@ GtkWidget* BuildBox(const Arguments& arguments)
 int main(int argc, char** argv)
 {
     OpenClosedStandardDescriptors();
-#ifndef HAVE_SPAWN_CLOSEFROM
-    // The C library could not close them in the spawn: nothing of the asking program's stays.
-    CloseDescriptorsFrom(3);
-#endif
     // Said before anything else, so that whoever waits can tell a slow start from a hang.
     SayLine(dialog::kRunningLine);
 

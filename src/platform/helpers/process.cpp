@@ -66,12 +66,10 @@ int StartHelper(const char* path, const char* const* argv, HelperProcess* helper
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-#ifdef HAVE_SPAWN_CLOSEFROM
     // Whatever the viewer has open without close-on-exec stays the viewer's. Closed before the
     // child's executable starts, so that nothing is closed that a library of the child opened
-    // for itself. (Without this the child closes them first thing in its main.)
+    // for itself.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

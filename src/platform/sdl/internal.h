@@ -67,7 +67,6 @@ struct PlatformWindow {
 
 struct PlatformRenderContext {
     SDL_GLContext sdlContext;
-    PlatformWindow* window;  // cleared when the window goes first
     // The offscreen framebuffer of an emulated display, in this context (0 for none), and its
     // size; its objects go with the context.
     unsigned int framebuffer;
