@@ -216,6 +216,9 @@ int main(int argc, char** argv)
     Arguments arguments;
     int usage = ReadArguments(argc, argv, &arguments);
     if (usage >= 0) return usage;
+    // X11 first, also on a Wayland desktop: the viewer runs on X11 (SDL's x11 driver), and checks
+    // the window named in the "shown" line on its own X connection. GDK_BACKEND still chooses.
+    gdk_set_allowed_backends("x11,*");
     if (!gtk_init_check(nullptr, nullptr)) {
         std::printf("%s GTK could not open the display\n", dialog::kFailedWord);
         return dialog::kExitNotShown;

@@ -87,6 +87,7 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
             // Taken now: the question box may record reasons of its own.
             char cause[600];
             DescribeModeRefusal(changed, dmScreenSettings, cause, sizeof cause);
+            ClearFailure();
             if (MessageBoxA(nullptr,
                             "The Requested Fullscreen Mode Is Not Supported By\n"
                             "Your Video Card. Use Windowed Mode Instead?",
@@ -94,7 +95,7 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
                 fullscreen = false;
             } else {
                 // NOTE: the class stays registered; the program ends right after this. A box
-                // that could not be shown answers No by itself, and says so in the failure record.
+                // that could not be shown answers No by itself, and records why.
                 if (*LastFailure() != '\0')
                     SayOnStandardError("%s, and no box could offer the windowed mode", cause);
                 else
