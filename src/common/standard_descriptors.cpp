@@ -2,13 +2,8 @@
 #include "common/standard_descriptors.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 // The descriptors found closed, one bit each.
@@ -31,29 +26,4 @@ void OpenClosedStandardDescriptors()
 bool StandardDescriptorWasClosed(int descriptor)
 {
     return descriptor >= 0 && descriptor <= 2 && (closedAtStart & (1 << descriptor)) != 0;
-}
-
-void CloseDescriptorsFrom(int first)
-{
-#ifdef SYS_close_range
-    if (syscall(SYS_close_range, unsigned(first), ~0U, 0U) == 0) return;
-#endif
-    if (DIR* listing = opendir("/proc/self/fd")) {
-        std::vector<int> open;
-        int own = dirfd(listing);
-        for (dirent* entry; (entry = readdir(listing)) != nullptr;) {
-            char* end = nullptr;
-            long number = std::strtol(entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0' && number >= first && number != own)
-                open.push_back(int(number));
-        }
-        closedir(listing);
-        for (int descriptor : open) close(descriptor);
-        return;
-    }
-    rlimit limit;
-    long last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                    ? long(limit.rlim_cur)
-                    : 65536;
-    for (long descriptor = first; descriptor < last; ++descriptor) close(int(descriptor));
 }

@@ -11,8 +11,3 @@ void OpenClosedStandardDescriptors();
 // written to it goes nowhere, and a program whose output is its purpose (--help) must say that
 // it could not write.
 bool StandardDescriptorWasClosed(int descriptor);
-
-// Closes every descriptor from first on. Where close_range fails (kernels before 5.9 answer
-// ENOSYS; a system call filter may answer EINVAL or EPERM), the descriptors that /proc lists are
-// closed one by one, and without /proc every number up to the process's limit.
-void CloseDescriptorsFrom(int first);

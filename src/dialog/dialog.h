@@ -18,7 +18,7 @@
 // Standard output, one line each, flushed at once:
 //   "running"       first thing in main, once the program's libraries are loaded
 //   "shown ID"      the box is on the screen (mapped); ID is its X window in decimal (0 when the
-//                   display is not X11)
+//                   display is not X11: X11 is tried first, and GDK_BACKEND chooses another)
 //   "N"             the answer: the number of the button pressed, from 1; 0 when the box was
 //                   closed without an answer (Escape, the window's close button, or the box
 //                   destroyed by another client)

@@ -64,6 +64,24 @@ bool ReadIcon(const char* kind, Arguments* arguments)
     return false;
 }
 
+// The text as the box shows it: at most kLongestText characters and kMostLines lines, cut with
+// an ellipsis. More is no message a person reads in a box, and laying it out takes GTK seconds.
+constexpr long kLongestText = 2000;
+constexpr int kMostLines = 40;
+
+const char* CutText(char* text)
+{
+    char* end = text;
+    long characters = 0;
+    int lines = 1;
+    for (; *end != '\0' && characters < kLongestText; end = g_utf8_next_char(end), ++characters) {
+        if (*end == '\n' && ++lines > kMostLines) break;
+    }
+    if (*end == '\0') return text;
+    *end = '\0';
+    return g_strconcat(text, "\u2026", nullptr);
+}
+
 // Reads the command line; the exit code of a usage error, or -1 when it is good.
 int ReadArguments(int argc, char** argv, Arguments* arguments)
 {
@@ -85,9 +103,12 @@ int ReadArguments(int argc, char** argv, Arguments* arguments)
     }
     if (argc - i < 3) return Usage("a title, a text and at least one button are needed");
     if (argc - i - 2 > dialog::kMaxButtons) return Usage("at most four buttons");
-    arguments->title = argv[i];
-    arguments->text = argv[i + 1];
-    for (int b = i + 2; b < argc; ++b) arguments->buttons[arguments->buttonCount++] = argv[b];
+    // GTK takes only UTF-8: invalid bytes are shown as U+FFFD (the strings live as long as the
+    // program).
+    arguments->title = g_utf8_make_valid(argv[i], -1);
+    arguments->text = CutText(g_utf8_make_valid(argv[i + 1], -1));
+    for (int b = i + 2; b < argc; ++b)
+        arguments->buttons[arguments->buttonCount++] = g_utf8_make_valid(argv[b], -1);
     if (defaultText != nullptr) {
         char* end = nullptr;
         long number = std::strtol(defaultText, &end, 10);
@@ -122,6 +143,17 @@ gboolean EndWithoutReader(gint, GIOCondition, gpointer)
     _exit(shown ? dialog::kExitShown : dialog::kExitNotShown);
 }
 
+// Half the height of the monitor the box comes up on (the primary one), in GTK's pixels.
+int HalfMonitorHeight()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area = {0, 0, 0, 768};
+    if (monitor != nullptr) gdk_monitor_get_workarea(monitor, &area);
+    return area.height / 2;
+}
+
 GtkWidget* BuildBox(const Arguments& arguments)
 {
     GtkWidget* box = gtk_dialog_new();
@@ -142,9 +174,20 @@ GtkWidget* BuildBox(const Arguments& arguments)
     }
     GtkWidget* label = gtk_label_new(arguments.text);
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+    // Words longer than a line break anywhere, so no text makes the box wider than 60 characters.
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
-    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+    // A text taller than half the monitor scrolls, so the box and its buttons stay on the screen.
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), HalfMonitorHeight());
+    gtk_container_add(GTK_CONTAINER(scrolled), label);
+    gtk_box_pack_start(GTK_BOX(row), scrolled, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(box))), row, TRUE, TRUE, 0);
 
     // Button i answers i + 1; GTK's own responses (Escape, the close button) are negative.
@@ -167,16 +210,15 @@ GtkWidget* BuildBox(const Arguments& arguments)
 int main(int argc, char** argv)
 {
     OpenClosedStandardDescriptors();
-#ifndef HAVE_SPAWN_CLOSEFROM
-    // The C library could not close them in the spawn: nothing of the asking program's stays.
-    CloseDescriptorsFrom(3);
-#endif
     // Said before anything else, so that whoever waits can tell a slow start from a hang.
     SayLine(dialog::kRunningLine);
 
     Arguments arguments;
     int usage = ReadArguments(argc, argv, &arguments);
     if (usage >= 0) return usage;
+    // X11 first, also on a Wayland desktop: the viewer runs on X11 (SDL's x11 driver), and checks
+    // the window named in the "shown" line on its own X connection. GDK_BACKEND still chooses.
+    gdk_set_allowed_backends("x11,*");
     if (!gtk_init_check(nullptr, nullptr)) {
         std::printf("%s GTK could not open the display\n", dialog::kFailedWord);
         return dialog::kExitNotShown;

@@ -68,6 +68,16 @@ int SeamLastBoxReport();
 // the executable. SeamReset leaves it as it is.
 void SeamUseDialogProgram(const std::string& path);
 
+// Gives the dialog program runsWithinMs to say that it runs and then shownWithinMs to show its
+// box, instead of the program's 30 and 5 seconds, so that a test of a dialog that misses them
+// does not wait that long. 0 for the program's own; so does SeamReset.
+void SeamDialogDeadlines(int runsWithinMs, int shownWithinMs);
+
+// Makes the next `count` starts of SDL's video fail as a connection refused while the X server
+// resets does ("x11 not available"). SeamReset leaves it as it is; a start that happened already
+// stays.
+void SeamFailVideoStarts(int count);
+
 // Every message box asked for since the last reset, answered or shown.
 const std::vector<RecordedMessageBox>& SeamMessageBoxes();
 

@@ -87,14 +87,19 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
             // Taken now: the question box may record reasons of its own.
             char cause[600];
             DescribeModeRefusal(changed, dmScreenSettings, cause, sizeof cause);
+            ClearFailure();
             if (MessageBoxA(nullptr,
                             "The Requested Fullscreen Mode Is Not Supported By\n"
                             "Your Video Card. Use Windowed Mode Instead?",
                             "Vexa GL", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
                 fullscreen = false;
             } else {
-                // NOTE: the class stays registered; the program ends right after this.
-                SayOnStandardError("%s, and the windowed mode was declined", cause);
+                // NOTE: the class stays registered; the program ends right after this. A box
+                // that could not be shown answers No by itself, and records why.
+                if (*LastFailure() != '\0')
+                    SayOnStandardError("%s, and no box could offer the windowed mode", cause);
+                else
+                    SayOnStandardError("%s, and the windowed mode was declined", cause);
                 MessageBoxA(nullptr, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
                 return false;
             }

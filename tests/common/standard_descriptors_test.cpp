@@ -1,12 +1,6 @@
-// Standard descriptors opened on /dev/null where closed, and descriptors closed from a number on
-// also where close_range is refused. Each case runs in a forked child (this test program has one
-// thread), which reports through its exit code.
-#include <dirent.h>
+// Standard descriptors opened on /dev/null where closed. Each case runs in a forked child (this
+// test program has one thread), which reports through its exit code.
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,40 +59,6 @@ TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull)
 {
     for (int closed = 0; closed < 8; ++closed)
         EXPECT_EQ(InChild(ReopenClosed, closed), 0) << "closed set " << closed;
-}
-
-// With close_range refused with that errno (an older kernel: ENOSYS; a system call filter:
-// EINVAL or EPERM), descriptors 3 on are closed anyway: 0 when only 0, 1 and 2 are left.
-int CloseWithoutCloseRange(int refusal)
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close_range, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(refusal) & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program = {sizeof filter / sizeof filter[0], filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-        return 2;
-    if (syscall(SYS_close_range, 1000U, 1000U, 0U) == 0 || errno != refusal) return 3;
-    if (dup2(open("/dev/null", O_RDONLY), 20) != 20 || open("/dev/null", O_RDONLY) < 3) return 4;
-    CloseDescriptorsFrom(3);
-    int left = 0;
-    DIR* folder = opendir("/proc/self/fd");
-    int listing = dirfd(folder);
-    for (dirent* entry; (entry = readdir(folder)) != nullptr;) {
-        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == listing) continue;
-        if (std::atoi(entry->d_name) >= 3) ++left;
-    }
-    closedir(folder);
-    return left == 0 && fcntl(2, F_GETFD) != -1 ? 0 : 5;
-}
-
-TEST(StandardDescriptors, DescriptorsAreClosedWhereCloseRangeIsRefused)
-{
-    for (int refusal : {ENOSYS, EINVAL, EPERM})
-        EXPECT_EQ(InChild(CloseWithoutCloseRange, refusal), 0) << "refused with " << refusal;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the question box: the dialog program (torus-viewer-dialog) alone, the
-viewer with a dialog that is missing, not executable, slow, hanging, killed or stopped, and the
-viewer started with its standard descriptors closed. Each case runs on its own Xvfb server.
+"""End-to-end tests of the question box: the dialog program (torus-viewer-dialog) alone (texts
+too large to show whole included), the viewer with a dialog that is missing, not executable,
+slow, hanging, killed or stopped, and the viewer started with its standard descriptors closed
+or few descriptors allowed. The stand-ins that break the protocol are a table of the layer's
+own tests (tests/platform/sdl/message_box_test.cpp). Each case runs on its own Xvfb server.
 
 Usage: dialog.py --exe VIEWER --data DIR --send-close PATH --shots DIR --version V CASE
 The dialog program is the one beside VIEWER. Cases that need another dialog (a stand-in, or
@@ -72,6 +74,7 @@ class Dialog:
 
     def __init__(self, run, arguments, env=None):
         self.out_path = os.path.join(run.shots, f"dialog-{time.monotonic_ns()}.txt")
+        arguments = [os.fsencode(a) for a in arguments]
         with open(self.out_path, "wb") as out:
             self.process = subprocess.Popen([dialog_path(run), *arguments], stdout=out,
                                             stderr=subprocess.PIPE, env=env or run.env)
@@ -159,6 +162,31 @@ def case_dialog_alone(run):
         run.check(code == 0 and lines == ["running", f"shown {int(wid, 16)}", answer],
                   f"{' '.join(arguments[:2])} … {what}: answer {answer}, exit 0 "
                   f"(got {code}, {lines})")
+        wait_until("the box is gone", lambda: window_gone(run, box[0]), timeout=10)
+
+
+# name: the text, made so that it is far more than a box can show well
+LARGE_TEXTS = {
+    "a 100,000-character word": "x" * 100000,
+    "5,000 lines": "\n".join(f"line {n}" for n in range(5000)),
+    "invalid UTF-8": b"caf\xe9 \xff\xfe \xc3\x28 fine".decode("utf-8", "surrogateescape"),
+}
+
+
+def case_dialog_large_texts(run):
+    """Texts a box cannot show whole: the dialog shows its box no larger than the screen, with its
+    buttons (Return answers), and says nothing on standard error."""
+    for name, text in LARGE_TEXTS.items():
+        dialog = Dialog(run, [QUESTION, text, "_OK"])
+        box = gtk_box(run, QUESTION)
+        _, _, width, height, left, top = box
+        run.check(0 <= left and 0 <= top and left + width <= 1280 and top + height <= 1024,
+                  f"{name}: the box lies on the 1280x1024 screen ({width}x{height}+{left}+{top})")
+        wait_until("the dialog says its box is shown", dialog.shown)
+        press_in_box(run, box, ["key", "Return"])
+        code, lines, err = dialog.end()
+        run.check(code == 0 and lines[-1:] == ["1"], f"{name}: answered with Return ({lines})")
+        run.check(err == "", f"{name}: nothing on standard error ({err[:200]!r})")
         wait_until("the box is gone", lambda: window_gone(run, box[0]), timeout=10)
 
 
@@ -304,7 +332,7 @@ def case_dialog_hangs_before_box(run):
     run.check(box[1] == QUESTION, "SDL's box asks")
     sdl_box_answered_no(run)
     windowed_then_escape(run)
-    wanted = "torus-viewer: " + NOT_SHOWN.format("it was not shown within 5 seconds")
+    wanted = "torus-viewer: " + NOT_SHOWN.format("it did not show its box within 5 seconds")
     run.check(own_lines(run) == [wanted], f"one line says why: {own_lines(run)}")
 
 
@@ -327,17 +355,18 @@ def case_dialog_killed(run):
 
 
 def case_dialog_stopped_box_closed(run):
-    """The dialog stopped, then its box destroyed by another client: the stopped dialog cannot
-    say so, and the viewer, which looks at the box on the server while it waits, takes it as
-    closed without an answer (No), ends the dialog and opens its window."""
+    """The dialog stopped, then its box destroyed by another client: the viewer waits for it as
+    for any stopped process, opening no window meanwhile; continued, the dialog reports the box
+    closed without an answer (No), and the viewer opens its window."""
     box, dialog = shown_dialog(run)
     os.kill(dialog, signal.SIGSTOP)
     run.x("xdotool", "windowclose", box[0])
-    win = run.window(TITLE)
-    run.check(not running(dialog), "the stopped dialog was ended")
-    run.check(win[2:4] == (1024, 768), f"a 1024x768 window ({win[2:4]})")
-    run.focus(win)
-    run.escape_ends()
+    time.sleep(1.0)
+    titles = [w[1] for w in run.windows()]
+    run.check(TITLE not in titles, f"no window while the dialog is stopped ({titles})")
+    run.check(running(dialog), "the stopped dialog is left to its owner")
+    os.kill(dialog, signal.SIGCONT)
+    windowed_then_escape(run)
     run.check(not own_lines(run), f"nothing said ({own_lines(run)})")
 
 
@@ -379,7 +408,9 @@ def case_kill_at_dialog_start(run):
 
 def start_closed(run, redirections, limit=None):
     """Starts the viewer through a shell with those redirections (and that descriptor limit)."""
-    script = (f"ulimit -n {limit}; " if limit else "") + f'exec "$0" "$@" {redirections}'
+    # The redirections first, for good: dash keeps a copy of a redirected descriptor at 10 or
+    # above while a command runs, which a limit of 10 or less refuses.
+    script = f"exec {redirections}; " + (f"ulimit -n {limit}; " if limit else "") + 'exec "$0" "$@"'
     run.start(wrapper=("sh", "-c", script))
 
 
@@ -403,12 +434,17 @@ DESCRIPTORS = {
     "descriptors_stderr_closed": ("2>&-", None, "real"),
     "descriptors_stderr_closed_late_dialog": ("2>&-", None, "echo running\nexec sleep 1000"),
     "descriptors_all_closed": ("<&- >&- 2>&-", None, "real"),
-    "descriptors_limit_12": ("2>&-", 12, "real"),
+    # The viewer itself needs 7 descriptors (standard streams, two X connections, GL's).
+    "descriptors_limit_7": ("2>&-", 7, "real"),
+    "descriptors_limit_8": ("2>&-", 8, "real"),
+    "descriptors_limit_10": ("2>&-", 10, "real"),
+    # The stand-in is a dash script, and dash itself needs descriptors up to 10.
     "descriptors_limit_12_late_dialog": ("2>&-", 12, "echo running\nexec sleep 1000"),
 }
 
 CASES = {
     "dialog_alone": case_dialog_alone,
+    "dialog_large_texts": case_dialog_large_texts,
     "dialog_refusals": case_dialog_refusals,
     "dialog_missing": case_dialog_missing,
     "dialog_not_executable": case_dialog_not_executable,

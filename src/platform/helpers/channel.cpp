@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 
 #include <poll.h>
@@ -12,79 +11,65 @@
 
 namespace {
 
-long MillisecondsSince(const timespec& start)
+long NowMs()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The time left of a deadline that started at start; kNoDeadline stays so.
-int TimeLeft(int deadlineMs, const timespec& start)
+// Takes the first line out of pending when a line feed lies at or after from.
+bool TakeLine(LineReader* reader, size_t from, std::string* line)
 {
-    if (deadlineMs == kNoDeadline) return kNoDeadline;
-    long left = deadlineMs - MillisecondsSince(start);
-    return left > 0 ? int(left) : 0;
-}
-
-void CloseIfOpen(int* descriptor)
-{
-    if (*descriptor >= 0) close(*descriptor);
-    *descriptor = -1;
+    size_t end = reader->pending.find('\n', from);
+    if (end == std::string::npos) return false;
+    line->assign(reader->pending, 0, end);
+    reader->pending.erase(0, end + 1);
+    return true;
 }
 
 }  // namespace
 
 LineResult ReceiveLine(LineReader* reader, std::string* line, int deadlineMs)
 {
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    // A line left from an earlier read comes first; pending never holds more than a line's worth.
+    if (TakeLine(reader, 0, line)) return LINE_READ;
+    long deadline = NowMs() + deadlineMs;
     for (;;) {
-        size_t end = reader->pending.find('\n');
-        if (end != std::string::npos) {
-            line->assign(reader->pending, 0, end);
-            reader->pending.erase(0, end + 1);
-            return LINE_READ;
-        }
+        if (reader->pending.size() > kLongestLine) return LINE_TOO_LONG;
         if (reader->descriptor < 0) return LINE_ENDED;
+        // The deadline is checked before every read, so that a child that keeps writing cannot
+        // hold the reader past it.
+        int left = -1;
+        if (deadlineMs != kNoDeadline) {
+            long remaining = deadline - NowMs();
+            if (remaining <= 0) return LINE_TIMED_OUT;
+            left = int(remaining);
+        }
         pollfd input = {reader->descriptor, POLLIN, 0};
-        int ready = poll(&input, 1, TimeLeft(deadlineMs, start));
+        int ready = poll(&input, 1, left);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return LINE_ENDED;
-        if (ready == 0) return LINE_TIMED_OUT;
-        char buffer[256];
-        ssize_t got = read(reader->descriptor, buffer, sizeof buffer);
+        if (ready == 0) continue;  // the deadline is told above
+        // Never more than one byte past the longest line.
+        char buffer[kLongestLine + 1];
+        size_t room = kLongestLine + 1 - reader->pending.size();
+        ssize_t got = read(reader->descriptor, buffer, room);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return LINE_ENDED;
+        size_t searchFrom = reader->pending.size();
         reader->pending.append(buffer, size_t(got));
+        if (TakeLine(reader, searchFrom, line)) return LINE_READ;
     }
-}
-
-int EndHelper(HelperProcess* helper, int deadlineMs)
-{
-    CloseIfOpen(&helper->fromHelper);
-    pid_t pid = helper->pid;
-    helper->pid = -1;
-    if (pid <= 0) return -1;
-
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    int status = 0;
-    for (;;) {
-        pid_t waited = waitpid(pid, &status, deadlineMs == kNoDeadline ? 0 : WNOHANG);
-        if (waited == pid) break;
-        if (waited < 0 && errno != EINTR) return -1;
-        if (waited == 0) {
-            if (TimeLeft(deadlineMs, start) == 0) return -1;
-            timespec pause = {0, 10 * 1000 * 1000};
-            nanosleep(&pause, nullptr);
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void KillHelper(HelperProcess* helper)
 {
-    if (helper->pid > 0) kill(helper->pid, SIGKILL);
-    EndHelper(helper, kNoDeadline);
+    if (helper->fromHelper >= 0) close(helper->fromHelper);
+    helper->fromHelper = -1;
+    pid_t pid = helper->pid;
+    helper->pid = -1;
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
 }

@@ -15,9 +15,10 @@ extern char** environ;
 
 namespace {
 
-// The lowest descriptor that the pipe's end is moved to before the spawn, so that it is never
-// already the number the child gets it under.
-constexpr int kFirstFreeDescriptor = 10;
+// The lowest number the pipe's ends may have: above the standard descriptors, so that the child's
+// standard streams, set up in the spawn, never overwrite the end they are made from. (Where the
+// viewer's own standard descriptors are open, as main sees to, the pipe lies there anyway.)
+constexpr int kFirstFreeDescriptor = 3;
 
 // Whether the environment entry is the variable of that name.
 bool IsVariable(const char* entry, const char* name)
@@ -26,12 +27,15 @@ bool IsVariable(const char* entry, const char* name)
     return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
 }
 
-// A close-on-exec pipe whose ends lie at kFirstFreeDescriptor or above.
+// A close-on-exec pipe whose ends lie at kFirstFreeDescriptor or above. It needs no more
+// descriptors than the two ends, so it can be made under any limit the viewer runs with.
 bool MakePipe(int ends[2])
 {
     int made[2];
     if (pipe2(made, O_CLOEXEC) != 0) return false;
     for (int i = 0; i < 2; ++i) {
+        ends[i] = made[i];
+        if (made[i] >= kFirstFreeDescriptor) continue;
         ends[i] = fcntl(made[i], F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
         close(made[i]);
     }
@@ -62,12 +66,10 @@ int StartHelper(const char* path, const char* const* argv, HelperProcess* helper
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-#ifdef HAVE_SPAWN_CLOSEFROM
     // Whatever the viewer has open without close-on-exec stays the viewer's. Closed before the
     // child's executable starts, so that nothing is closed that a library of the child opened
-    // for itself. (Without this the child closes them first thing in its main.)
+    // for itself.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

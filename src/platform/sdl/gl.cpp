@@ -41,7 +41,6 @@ namespace winapi_detail {
 void ForgetWindowInContexts(PlatformWindow* window)
 {
     for (PlatformRenderContext* context : contexts) {
-        if (context->window == window) context->window = nullptr;
         if (context->offscreenWindow == window) context->offscreenWindow = nullptr;
     }
 }
@@ -160,7 +159,6 @@ HGLRC wglCreateContext(HDC deviceContext)
     SDL_GL_MakeCurrent(previousContext ? previousWindow : nullptr, previousContext);
     PlatformRenderContext* context = new PlatformRenderContext();
     context->sdlContext = sdlContext;
-    context->window = dc->window;
     contexts.push_back(context);
     return context;
 }

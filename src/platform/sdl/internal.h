@@ -80,7 +80,6 @@ struct PlatformWindow {
 
 struct PlatformRenderContext {
     SDL_GLContext sdlContext;
-    PlatformWindow* window;  // cleared when the window goes first
     // The offscreen framebuffer of an emulated display, in this context (0 for none), and its
     // size; its objects go with the context.
     unsigned int framebuffer;
@@ -99,6 +98,9 @@ bool EnsureVideo();
 
 // True when video is up on a driver that can show windows and boxes to a person.
 bool HaveRealDisplay();
+// Why video could not start on the display that DISPLAY names (SDL's x11 driver), once it could
+// not; empty otherwise. Such a display is not tried again.
+const char* VideoStartFailure();
 
 #ifdef PLATFORM_TEST_SEAM
 // Test hooks, built only into the tests' copy of the layer (platform_seam.h says what they do).
@@ -119,6 +121,11 @@ void SeamNoteBoxReport(int report);
 #define PLATFORM_SEAM_REFUSES_DEPTH(bits) winapi_detail::SeamRefusesDepth(bits)
 // The dialog program a test put in place of the one beside the executable; empty for none.
 const std::string& SeamDialogProgram();
+// The dialog's deadlines a test set, 0 for the program's own.
+int SeamDialogRunsWithinMs();
+int SeamDialogShownWithinMs();
+// True when a test has the next start of SDL's video fail as a refused connection does.
+bool SeamVideoStartFails();
 #else
 // The program's copy: no hooks at all, not even empty functions.
 #define PLATFORM_SEAM_LOG(name) ((void)0)
@@ -188,6 +195,8 @@ void BeginX11VideoStart();
 bool EwmhWindowManagerRuns(struct _XDisplay* display);
 
 // The primary monitor (monitor.cpp).
+// The layer's own Xlib connection to the display SDL uses; null when video does not run on X11.
+struct _XDisplay* LayerConnection();
 // Its place and size on the X screen as it shows it now; its top-left is where Win32's screen
 // coordinates start. False (and SDL's display 0 or nothing) when there is no RandR to ask.
 bool PrimaryMonitorArea(SDL_Rect* area);
@@ -268,5 +277,10 @@ struct MessageBoxButtons {
     int noAnswer;           // what a box closed without an answer (or never shown) counts as
 };
 MessageBoxButtons ButtonsFor(UINT type);
+// Asks with the dialog program (dialog_program.cpp). False, with the reason on standard error,
+// when it could not ask; otherwise the button pressed, or 0 when the box was closed without an
+// answer or the dialog ended first.
+bool AskInDialog(const char* caption, const char* text, UINT type, const MessageBoxButtons& buttons,
+                 int* pressed);
 
 }  // namespace winapi_detail

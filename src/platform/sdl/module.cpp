@@ -2,6 +2,7 @@
 // SDL's video subsystem, which everything else in the layer starts from.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/sdl/internal.h"
 
@@ -10,7 +11,26 @@ static PlatformIcon systemIcons[] = {{IDI_APPLICATION}, {IDI_WINLOGO}};
 static PlatformCursor arrowCursor = {IDC_ARROW};
 static int cursorDisplayCount = 0;
 
+// How long to wait before the one more try at a display that refused the connection.
+constexpr int kRetryAfterResetMs = 250;
+// Why the named display refused video, once it has; empty until then.
+static std::string videoRefusal;
+
+static bool StartVideo()
+{
+#ifdef PLATFORM_TEST_SEAM
+    if (winapi_detail::SeamVideoStartFails()) return SDL_SetError("x11 not available") == 0;
+#endif
+    winapi_detail::BeginX11VideoStart();
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 namespace winapi_detail {
+
+const char* VideoStartFailure()
+{
+    return videoRefusal.c_str();
+}
 
 bool EnsureVideo()
 {
@@ -29,16 +49,34 @@ bool EnsureVideo()
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
     // As on Windows, the screen saver runs unless a window procedure swallows SC_SCREENSAVE.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    BeginX11VideoStart();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const char* display = std::getenv("DISPLAY");
-        if (chosenDriver != nullptr && *chosenDriver != '\0') {
+    const char* display = std::getenv("DISPLAY");
+    bool displayNamed = display != nullptr && *display != '\0';
+    bool driverChosen = chosenDriver != nullptr && *chosenDriver != '\0';
+    // A display that once refused stays refused: a window opened later would act as if every
+    // box before it had been answered.
+    if (!videoRefusal.empty()) return RecordFailure("%s", videoRefusal.c_str());
+    bool started = StartVideo();
+    // An X server resets when its last client leaves, refusing connections for a moment: one more
+    // try, a little later, is not a refusal of the display.
+    if (!started && displayNamed && !driverChosen && SDL_strstr(SDL_GetError(), "not available")) {
+        SDL_Delay(kRetryAfterResetMs);
+        started = StartVideo();
+    }
+    if (!started) {
+        if (driverChosen) {
             RecordFailure("SDL's video driver \"%s\" cannot start: %s", chosenDriver,
                           SDL_GetError());
-        } else if (display == nullptr || *display == '\0') {
+        } else if (!displayNamed) {
             RecordFailure("no display: DISPLAY is not set (SDL: %s)", SDL_GetError());
         } else {
-            RecordFailure("the X display \"%s\" cannot be reached: %s", display, SDL_GetError());
+            if (SDL_strstr(SDL_GetError(), "not available")) {
+                RecordFailure("the X display \"%s\" cannot be reached: %s", display,
+                              SDL_GetError());
+            } else {
+                RecordFailure("SDL's video cannot start on the X display \"%s\": %s", display,
+                              SDL_GetError());
+            }
+            videoRefusal = LastFailure();
         }
         return false;
     }

@@ -32,27 +32,6 @@ int RandrVersion(Display* display)
     return major * 10 + minor;
 }
 
-// The layer's own connection, opened on the display SDL uses. SDL 2.26 reads the monitors once,
-// when its video starts, and never refreshes an existing display's bounds after a mode change;
-// RandR on this connection gives them as they are now, without a window (ChangeDisplaySettingsA
-// comes before any window exists, as on Windows), and hears of every change of the monitors'
-// layout. Null when video does not run on X11.
-Display* LayerConnection()
-{
-    if (connectionTried) return connection;
-    connectionTried = true;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return nullptr;
-    if (connection == nullptr) connection = XOpenDisplay(nullptr);
-    if (connection != nullptr && RandrVersion(connection) >= 12) {
-        XRRSelectInput(connection, DefaultRootWindow(connection),
-                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
-                           RROutputChangeNotifyMask);
-        XFlush(connection);
-    }
-    return connection;
-}
-
 // NOTE: the monitors can change between two requests (a monitor switched off while the layer
 // reads them): an error about a CRTC or output that has just gone only spoils this reading, so
 // it is passed over rather than handed to the process-wide handler, which ends the program.
@@ -143,6 +122,27 @@ Display* OpenLayerConnectionBeforeVideoStart()
     int opcode = 0, firstEvent = 0, firstError = 0;
     if (!XQueryExtension(connection, "RANDR", &opcode, &firstEvent, &firstError))
         SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    return connection;
+}
+
+// The layer's own connection, opened on the display SDL uses. SDL 2.26 reads the monitors once,
+// when its video starts, and never refreshes an existing display's bounds after a mode change;
+// RandR on this connection gives them as they are now, without a window (ChangeDisplaySettingsA
+// comes before any window exists, as on Windows), and hears of every change of the monitors'
+// layout. Null when video does not run on X11.
+Display* LayerConnection()
+{
+    if (connectionTried) return connection;
+    connectionTried = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return nullptr;
+    if (connection == nullptr) connection = XOpenDisplay(nullptr);
+    if (connection != nullptr && RandrVersion(connection) >= 12) {
+        XRRSelectInput(connection, DefaultRootWindow(connection),
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                           RROutputChangeNotifyMask);
+        XFlush(connection);
+    }
     return connection;
 }
 

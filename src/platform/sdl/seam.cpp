@@ -12,6 +12,9 @@ static std::vector<RecordedMessageBox> recordedBoxes;
 static std::vector<std::string> callLog;
 static int lastBoxReport = kNoBoxReport;
 static std::string dialogProgram;
+static int dialogRunsWithinMs = 0;
+static int dialogShownWithinMs = 0;
+static int failingVideoStarts = 0;
 
 void SeamReset()
 {
@@ -22,6 +25,19 @@ void SeamReset()
     recordedBoxes.clear();
     callLog.clear();
     lastBoxReport = kNoBoxReport;
+    dialogRunsWithinMs = 0;
+    dialogShownWithinMs = 0;
+}
+
+void SeamDialogDeadlines(int runsWithinMs, int shownWithinMs)
+{
+    dialogRunsWithinMs = runsWithinMs;
+    dialogShownWithinMs = shownWithinMs;
+}
+
+void SeamFailVideoStarts(int count)
+{
+    failingVideoStarts = count;
 }
 
 void SeamUseDialogProgram(const std::string& path)
@@ -84,6 +100,23 @@ namespace winapi_detail {
 const std::string& SeamDialogProgram()
 {
     return dialogProgram;
+}
+
+int SeamDialogRunsWithinMs()
+{
+    return dialogRunsWithinMs;
+}
+
+int SeamDialogShownWithinMs()
+{
+    return dialogShownWithinMs;
+}
+
+bool SeamVideoStartFails()
+{
+    if (failingVideoStarts <= 0) return false;
+    --failingVideoStarts;
+    return true;
 }
 
 void SeamNoteBoxReport(int report)

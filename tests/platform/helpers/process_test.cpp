@@ -2,6 +2,7 @@
 // signals, environment, arguments), what a start that cannot happen reports, and where the
 // viewer's own executable lies.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,9 +76,10 @@ TEST(ChildProcess, HoldsNothingOfTheViewerButItsOutputPipe)
     EXPECT_EQ(first, "stdin=/dev/null stderr=/dev/null fds=0,1,2, sigint=default sigterm=open "
                      "preload=none other=kept |a title| |text with");
     EXPECT_EQ(second, "line feed| |_Yes|");
-    EXPECT_EQ(EndHelper(&child, kNoDeadline), 7);
-    EXPECT_EQ(child.pid, -1);
-    EXPECT_EQ(child.fromHelper, -1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+    close(child.fromHelper);
     // The pipe that stood for standard error has no writer left in the child.
     char byte;
     EXPECT_EQ(read(error[0], &byte, 1), 0);
@@ -118,7 +120,37 @@ TEST(ChildProcess, KillingEndsEvenAStoppedChild)
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
     KillHelper(&child);
     EXPECT_EQ(child.pid, -1);
+    EXPECT_EQ(child.fromHelper, -1);
     EXPECT_EQ(kill(pid, 0), -1) << "killed and reaped";
+}
+
+TEST(ChildProcess, StartsUnderTheLowestDescriptorLimits)
+{
+    // Three standard descriptors and the pipe's two ends are all a start needs: under a limit of
+    // 5 it still works, and the child gets its output as ever. The limit is set in a child of
+    // this test, which reports by its exit code.
+    for (rlim_t limit : {5, 8}) {
+        pid_t tester = fork();
+        ASSERT_NE(tester, -1);
+        if (tester == 0) {
+            // Nothing of this test program beyond the standard descriptors stays open.
+            for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
+            rlimit low = {limit, limit};
+            if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(10);
+            HelperProcess child;
+            const char* argv[] = {"probe", "0", nullptr};
+            if (StartHelper(Probe(), argv, &child) != 0) _exit(11);
+            LineReader reader = {child.fromHelper, {}};
+            std::string line;
+            if (ReceiveLine(&reader, &line, 10000) != LINE_READ) _exit(12);
+            KillHelper(&child);
+            _exit(line.find("fds=0,1,2, ") != std::string::npos ? 0 : 13);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(tester, &status, 0), tester);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "limit " << limit << ": status " << status;
+    }
 }
 
 TEST(ChildProcess, OwnExecutableFolderIsWhereThisProgramLies)

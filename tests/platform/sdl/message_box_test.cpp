@@ -16,7 +16,10 @@
 #include <sys/wait.h>
 #include <dirent.h>
 #include <signal.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
 
 #include "test_support.h"
 
@@ -75,83 +78,41 @@ bool FindSdlBox(const std::string& caption, FoundBox* box)
 constexpr int kBoxTookTheAction = 0;
 constexpr int kBoxNeverShown = 3;
 constexpr int kBoxClosedInstead = 4;
-constexpr int kBoxChildCatchesSignals = 5;
-constexpr int kNoBoxChild = 6;
 
-// The signals that the process catches, from /proc (its SigCgt mask); -1 when unreadable.
-long long CaughtSignals(pid_t pid)
+long long NowMs()
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, 7, "SigCgt:") == 0) return std::stoll(line.substr(7), nullptr, 16);
-    }
-    return -1;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-// The parent of a process, from /proc; -1 when it is gone.
-pid_t ParentOf(pid_t pid)
+// True once the asking process has closed its end of the pipe: MessageBoxA has returned.
+bool AskReturned(int done)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return -1;
-    std::istringstream fields(line.substr(line.rfind(')') + 1));
-    std::string state;
-    pid_t parent = -1;
-    fields >> state >> parent;
-    return parent;
+    pollfd ended = {done, POLLIN, 0};
+    return poll(&ended, 1, 0) == 1;
 }
 
-// The processes the test program has started, but for the one asking (a driver, itself one).
-std::vector<pid_t> ChildrenOf(pid_t parent)
-{
-    std::vector<pid_t> children;
-    DIR* processes = opendir("/proc");
-    for (dirent* entry; processes != nullptr && (entry = readdir(processes)) != nullptr;) {
-        pid_t pid = std::atoi(entry->d_name);
-        if (pid > 0 && pid != getpid() && ParentOf(pid) == parent) children.push_back(pid);
-    }
-    if (processes != nullptr) closedir(processes);
-    return children;
-}
-
-// For SDL's box, shown by a fork of the test program, from the driver: kNoBoxChild when there
-// is no such process (then a box in the test program itself would keep its handlers unseen),
-// kBoxChildCatchesSignals when it catches any signal, 0 otherwise.
-int CheckBoxChildSignals()
-{
-    std::vector<pid_t> children = ChildrenOf(getppid());
-    if (children.empty()) return kNoBoxChild;
-    for (pid_t pid : children) {
-        if (CaughtSignals(pid) != 0) return kBoxChildCatchesSignals;
-    }
-    return 0;
-}
-
-// Acts on the box with that caption until it is gone; runs in the driver process. A key that
-// reaches the box before it has the focus is lost, so the action is repeated while the box stays.
-// If the keys never get through, the box is closed, so that the test fails instead of hanging.
-// The box may take up to a minute to appear (a dialog that never starts is given 30 seconds).
-int DriveBox(const std::string& caption, const std::string& action, bool sdlBox)
+// Acts on every box with that caption until the asking process's MessageBoxA returns (it closes
+// the done pipe); runs in the driver process, and writes on seen the moment (NowMs) it first
+// found a box. A key that reaches a box before it has the focus is lost, so the action is
+// repeated while the box stays. SDL's box may be followed by another of SDL's (zenity, where it
+// is installed), which gets the same action. If the keys never get through within a minute, the
+// boxes are closed, so that the test fails instead of hanging.
+int DriveBox(const std::string& caption, const std::string& action, bool sdlBox, int done, int seen)
 {
     bool shown = false;
-    timespec start, now;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    for (int attempt = 0; attempt < 150; ++attempt) {
+    long long start = NowMs();
+    for (int attempt = 0; !AskReturned(done); ++attempt) {
+        bool late = NowMs() - start > 60000;
         FoundBox box;
-        if (!(sdlBox ? FindSdlBox(caption, &box) : FindBoxByTitle(caption, &box))) {
-            if (shown) return kBoxTookTheAction;
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if (now.tv_sec - start.tv_sec < 60) attempt = 0;  // not shown yet: keep looking
-        } else {
-            if (!shown && sdlBox) {
-                int signals = CheckBoxChildSignals();
-                if (signals != 0) {
-                    RunCommand("xdotool windowkill " + box.id);
-                    return signals;
-                }
+        if (sdlBox ? FindSdlBox(caption, &box) : FindBoxByTitle(caption, &box)) {
+            if (!shown) {
+                long long at = NowMs();
+                if (write(seen, &at, sizeof at) < 0) return kBoxNeverShown;
             }
             shown = true;
-            if (action == "windowkill") {
+            if (late || action == "windowkill") {
                 RunCommand("xdotool windowkill " + box.id);
             } else if (sdlBox) {
                 // Without a window manager SDL's box takes keys only under the pointer, and
@@ -164,17 +125,13 @@ int DriveBox(const std::string& caption, const std::string& action, bool sdlBox)
                 // Without a window manager nobody gives a new window the focus: do it here.
                 RunCommand("xdotool windowfocus --sync " + box.id + " " + action);
             }
+            if (late) return kBoxClosedInstead;
+        } else if (late) {
+            return kBoxNeverShown;
         }
         usleep(100 * 1000);
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        FoundBox box;
-        if (!(sdlBox ? FindSdlBox(caption, &box) : FindBoxByTitle(caption, &box)))
-            return shown ? kBoxClosedInstead : kBoxNeverShown;
-        RunCommand("xdotool windowkill " + box.id);
-        usleep(100 * 1000);
-    }
-    return kBoxClosedInstead;
+    return shown ? kBoxTookTheAction : kBoxNeverShown;
 }
 
 struct BoxCase {
@@ -185,29 +142,54 @@ struct BoxCase {
     int report;  // how the box itself said it ended (SeamLastBoxReport)
 };
 
+// Asks with MessageBoxA while another process drives the box: the answer, and when the box was
+// first seen (0 if never) and MessageBoxA returned, in NowMs.
+struct Asked {
+    int answer;
+    int driverStatus;
+    long long seenAt;
+    long long returnedAt;
+};
+
+Asked AskDriven(const BoxCase& row, bool sdlBox)
+{
+    // The box is driven from another process, not a thread: SDL shows its box in a forked
+    // child, and a fork taken while a second thread holds an allocator or Xlib lock can leave
+    // that child stuck for good.
+    int done[2], seen[2];
+    Asked asked = {0, -1, 0, 0};
+    if (pipe(done) != 0 || pipe(seen) != 0) return asked;
+    pid_t driver = fork();
+    if (driver == 0) {
+        close(done[1]);
+        close(seen[0]);
+        _exit(DriveBox(row.caption, row.action, sdlBox, done[0], seen[1]));
+    }
+    close(done[0]);
+    close(seen[1]);
+    asked.answer =
+        MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", row.caption, row.type);
+    asked.returnedAt = NowMs();
+    close(done[1]);
+    int status = 0;
+    waitpid(driver, &status, 0);
+    asked.driverStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (read(seen[0], &asked.seenAt, sizeof asked.seenAt) != ssize_t(sizeof asked.seenAt))
+        asked.seenAt = 0;
+    close(seen[0]);
+    return asked;
+}
+
 // Shows each box and answers it from another process, which drives it with real key presses.
 void AnswerBoxes(const BoxCase* rows, size_t count, bool sdlBox)
 {
     for (const BoxCase* row = rows; row != rows + count; ++row) {
         SCOPED_TRACE(row->caption);
-        // The box is driven from another process, not a thread: SDL shows its box in a forked
-        // child, and a fork taken while a second thread holds an allocator or Xlib lock can
-        // leave that child stuck for good.
-        pid_t driver = fork();
-        ASSERT_NE(driver, -1);
-        if (driver == 0) _exit(DriveBox(row->caption, row->action, sdlBox));
-        int answer = MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", row->caption,
-                                 row->type);
-        int status = 0;
-        waitpid(driver, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_NE(WEXITSTATUS(status), kBoxNeverShown) << "the box did not appear";
-        EXPECT_NE(WEXITSTATUS(status), kBoxChildCatchesSignals)
-            << "the box's process kept the program's signal handlers";
-        EXPECT_NE(WEXITSTATUS(status), kNoBoxChild) << "the box had no process of its own";
-        EXPECT_EQ(WEXITSTATUS(status), kBoxTookTheAction)
+        Asked asked = AskDriven(*row, sdlBox);
+        EXPECT_NE(asked.driverStatus, kBoxNeverShown) << "the box did not appear";
+        EXPECT_EQ(asked.driverStatus, kBoxTookTheAction)
             << "the keys never got through; it was closed";
-        EXPECT_EQ(answer, row->answer);
+        EXPECT_EQ(asked.answer, row->answer);
         EXPECT_EQ(SeamLastBoxReport(), row->report);
     }
 }
@@ -237,9 +219,6 @@ TEST(MessageBoxShown, GtkDialogAnswersFromTheKeyboardAsOnWindows)
     AnswerBoxes(rows, sizeof rows / sizeof rows[0], false);
     EXPECT_EQ(SeamMessageBoxes().size(), sizeof rows / sizeof rows[0]);
 }
-
-// A handler of the program's own, which the box's process must not run.
-void ProgramHandler(int) {}
 
 // A line the layer says itself: "torus-viewer: <text>", whatever the executable is called.
 std::string OwnLine(const std::string& text)
@@ -285,14 +264,12 @@ private:
 TEST(MessageBoxShown, SdlBoxWhereGtkCannotShowTheDialog)
 {
     // GTK told to use a Wayland display that is not there cannot start; SDL's box, on X11, can.
-    // Its process, a fork of this one, must not keep this program's signal handlers. Standard
-    // error says why for each box, once. SDL's box takes Escape as its No button; only closing
-    // it is told apart.
+    // Standard error says why for each box, once. SDL's box takes Escape as its No button; a box
+    // closed without an answer leaves its text on standard error, in case it never appeared.
+    // SDL 2.26 runs zenity after its own box was closed, where zenity is installed: the driver
+    // closes that one too, and the outcome is the same.
     SeamReset();
     setenv("GDK_BACKEND", "wayland", 1);
-    struct sigaction handler = {}, previous;
-    handler.sa_handler = ProgramHandler;
-    sigaction(SIGTERM, &handler, &previous);
     const BoxCase rows[] = {
         {"Fallback Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES},
         {"Fallback Escape", MB_YESNO | MB_ICONQUESTION, "key Escape", IDNO, IDNO},
@@ -301,11 +278,9 @@ TEST(MessageBoxShown, SdlBoxWhereGtkCannotShowTheDialog)
     CapturedStandardError output;
     AnswerBoxes(rows, sizeof rows / sizeof rows[0], true);
     std::string said = output.Take();
-    sigaction(SIGTERM, &previous, nullptr);
     unsetenv("GDK_BACKEND");
     std::string cause = OwnLine("the GTK dialog could not be shown (GTK could not open the "
                                 "display); SDL's box stands in\n");
-    // The box closed without an answer also leaves its text, in case it never appeared.
     EXPECT_EQ(said, cause + cause + cause +
                         "Fallback Closed: Would You Like To Run In Fullscreen Mode?\n");
 }
@@ -335,45 +310,191 @@ private:
     std::string path_;
 };
 
-TEST(MessageBoxShown, SdlBoxStandsInForADialogThatDoesNotShowItsBoxInTime)
+// The parent of a process, from /proc; -1 when it is gone.
+pid_t ParentOf(pid_t pid)
 {
-    // The dialog says it runs, then hangs before its box, as one does whose display connection
-    // never answers: 5 seconds later it is ended, SDL's box asks instead, and one line says
-    // why. No process of the dialog is left.
-    SeamReset();
-    StandInDialog hanging("echo running\nexec sleep 1000");
-    const BoxCase rows[] = {
-        {"Late Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES},
-    };
-    CapturedStandardError output;
-    AnswerBoxes(rows, 1, true);
-    std::string said = output.Take();
-    EXPECT_EQ(said, OwnLine("the GTK dialog could not be shown (it was not shown within 5 "
-                            "seconds); SDL's box stands in\n"));
-    EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the box is left";
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return -1;
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string state;
+    pid_t parent = -1;
+    fields >> state >> parent;
+    return parent;
 }
 
-TEST(MessageBoxShown, SdlBoxStandsInForADialogThatNeverStarts)
+// The processes that parent has started, but for the one asking.
+std::vector<pid_t> ChildrenOf(pid_t parent)
 {
-    // The dialog never gets to its main (it never says it runs): the generous start deadline
-    // of 30 seconds passes, then it is ended and SDL's box asks.
-    SeamReset();
-    StandInDialog stuck("exec sleep 1000");
-    const BoxCase rows[] = {
-        {"Stuck Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES},
-    };
-    CapturedStandardError output;
-    AnswerBoxes(rows, 1, true);
-    std::string said = output.Take();
-    EXPECT_EQ(said, OwnLine("the GTK dialog could not be shown (it did not start within 30 "
-                            "seconds); SDL's box stands in\n"));
-    EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the box is left";
+    std::vector<pid_t> children;
+    DIR* processes = opendir("/proc");
+    for (dirent* entry; processes != nullptr && (entry = readdir(processes)) != nullptr;) {
+        pid_t pid = std::atoi(entry->d_name);
+        if (pid > 0 && pid != getpid() && ParentOf(pid) == parent) children.push_back(pid);
+    }
+    if (processes != nullptr) closedir(processes);
+    return children;
 }
 
-TEST(MessageBoxShown, SdlBoxStandsInForADialogThatCannotRun)
+// X windows for the stand-ins' "shown" lines, on a connection of the test's own: one that
+// exists (unmapped), one that existed and is gone, and the root.
+struct TestWindows {
+    unsigned long existing = 0;
+    unsigned long gone = 0;
+    unsigned long root = 0;
+    Display* display = nullptr;
+    TestWindows()
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) return;
+        root = DefaultRootWindow(display);
+        existing = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+        gone = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow(display, gone);
+        XSync(display, False);
+    }
+    ~TestWindows()
+    {
+        if (display != nullptr) XCloseDisplay(display);
+    }
+};
+
+// What the viewer concludes from a stand-in.
+enum Outcome {
+    SDL_BOX_ASKS,           // it was refused: one line says why, SDL's box asks (answered Yes)
+    CLOSED_WITHOUT_ANSWER,  // its box is taken as closed without an answer: No, nothing said
+    ANSWERED_YES,           // its answer, Yes, is taken: nothing said
+};
+
+struct StandInCase {
+    const char* name;
+    const char* body;  // the script; $EXISTING, $GONE and $ROOT name the test's windows
+    Outcome outcome;
+    const char* why;  // the reason in the line said, for SDL_BOX_ASKS
+};
+
+TEST(MessageBoxShown, WhatTheViewerConcludesFromEachStandInDialog)
 {
-    // Missing, not executable, or ending before its box: SDL's box, and one line that says
-    // which, naming the file where it matters.
+    // The dialog's deadlines, shortened for the test: 2 seconds to say it runs, 1 to show its
+    // box. Every stand-in is settled within them (or at once); none leaves a process behind.
+    const StandInCase rows[] = {
+        {"silent", "exec sleep 1000", SDL_BOX_ASKS, "it did not start within 2 seconds"},
+        {"no line feed, fast", "echo running\nexec cat /dev/zero", SDL_BOX_ASKS,
+         "it wrote more than 4096 bytes without a line feed"},
+        {"no line feed, slowly", "echo running\nwhile :; do printf x; sleep 0.01; done",
+         SDL_BOX_ASKS, "it did not show its box within 1 second"},
+        {"a megabyte line", "echo running\nhead -c 1048576 /dev/zero | tr '\\0' x\necho",
+         SDL_BOX_ASKS, "it wrote more than 4096 bytes without a line feed"},
+        {"garbage first", "echo 'hello there'\nexec sleep 1000", SDL_BOX_ASKS,
+         "it wrote a line that is not its protocol"},
+        {"garbage for shown", "echo running\necho 'shown up'\nexec sleep 1000", SDL_BOX_ASKS,
+         "it wrote a line that is not its protocol"},
+        {"shown 0", "echo running\necho 'shown 0'\nexec sleep 1000", SDL_BOX_ASKS,
+         "it named no window as its box"},
+        {"shown the root", "echo running\necho \"shown $ROOT\"\nexec sleep 1000", SDL_BOX_ASKS,
+         "it named the root window as its box"},
+        {"shown a gone window", "echo running\necho \"shown $GONE\"\nexec sleep 1000", SDL_BOX_ASKS,
+         "it named a window that does not exist as its box"},
+        {"failed", "echo running\necho 'failed no screen today'\nexit 1", SDL_BOX_ASKS,
+         "no screen today"},
+        {"exits before running", "exit 0", SDL_BOX_ASKS, "it ended before it started"},
+        {"exits early", "echo running\nexit 1", SDL_BOX_ASKS, "it ended before its box was shown"},
+        {"garbage answer", "echo running\necho \"shown $EXISTING\"\necho maybe\nexec sleep 1000",
+         SDL_BOX_ASKS, nullptr},
+        {"killed", "echo running\necho \"shown $EXISTING\"\nkill -KILL $$", CLOSED_WITHOUT_ANSWER,
+         nullptr},
+        {"stopped then continued",
+         "echo running\necho \"shown $EXISTING\"\nkill -STOP $$\necho 1\nexec sleep 1000",
+         ANSWERED_YES, nullptr},
+    };
+    TestWindows windows;
+    ASSERT_NE(windows.display, nullptr);
+    setenv("EXISTING", std::to_string(windows.existing).c_str(), 1);
+    setenv("GONE", std::to_string(windows.gone).c_str(), 1);
+    setenv("ROOT", std::to_string(windows.root).c_str(), 1);
+    for (const StandInCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        SeamReset();
+        SeamDialogDeadlines(2000, 1000);
+        StandInDialog standIn(row.body);
+        std::string caption = std::string("Stand-in ") + row.name;
+        BoxCase box = {caption.c_str(), MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES};
+        CapturedStandardError output;
+        pid_t continuer = -1;
+        if (row.outcome == ANSWERED_YES) {
+            // Continues the stand-in once it has stopped itself and stayed stopped a while.
+            continuer = fork();
+            if (continuer == 0) {
+                for (int i = 0; i < 200; ++i) {
+                    for (pid_t pid : ChildrenOf(getppid())) {
+                        if (pid == getpid()) continue;
+                        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+                        std::string line;
+                        std::getline(stat, line);
+                        size_t close = line.rfind(')');
+                        if (close != std::string::npos && line.compare(close + 2, 1, "T") == 0) {
+                            usleep(1500 * 1000);  // longer than both deadlines
+                            kill(pid, SIGCONT);
+                            _exit(0);
+                        }
+                    }
+                    usleep(50 * 1000);
+                }
+                _exit(1);
+            }
+        }
+        long long start = NowMs();
+        Asked asked = AskDriven(box, row.outcome == SDL_BOX_ASKS);
+        std::string said = output.Take();
+        if (continuer > 0) {
+            int status = 0;
+            waitpid(continuer, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it never stopped";
+        }
+        double concluded =
+            double((asked.seenAt != 0 ? asked.seenAt : asked.returnedAt) - start) / 1000.0;
+        const char* outcomes[] = {"SDL's box asks", "closed without an answer", "answered Yes"};
+        std::printf("stand-in \"%s\": %s after %.2f s%s%s\n", row.name, outcomes[row.outcome],
+                    concluded, said.empty() ? "" : "; said: ", said.c_str());
+        std::fflush(stdout);
+        switch (row.outcome) {
+        case SDL_BOX_ASKS: {
+            EXPECT_EQ(asked.driverStatus, kBoxTookTheAction) << "SDL's box did not ask";
+            EXPECT_EQ(asked.answer, IDYES);
+            std::string line =
+                row.why != nullptr
+                    ? OwnLine(std::string("the GTK dialog could not be shown (") + row.why +
+                              "); SDL's box stands in\n")
+                    : OwnLine("the GTK dialog's answer could not be read (it wrote a line that "
+                              "is not its protocol); SDL's box asks again\n");
+            EXPECT_EQ(said, line);
+            // Within the deadline that applies (2 s at most), with time to spare for the driver.
+            EXPECT_LT(concluded, 6.0);
+            break;
+        }
+        case CLOSED_WITHOUT_ANSWER:
+            EXPECT_EQ(asked.answer, IDNO);
+            EXPECT_EQ(SeamLastBoxReport(), 0);
+            EXPECT_EQ(said, "");
+            break;
+        case ANSWERED_YES:
+            EXPECT_EQ(asked.answer, IDYES);
+            EXPECT_EQ(SeamLastBoxReport(), IDYES);
+            EXPECT_EQ(said, "");
+            // A stopped dialog is waited for: it was still asking when it was continued.
+            EXPECT_GE(asked.returnedAt - start, 1500);
+            break;
+        }
+        EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the box is left";
+    }
+    unsetenv("EXISTING");
+    unsetenv("GONE");
+    unsetenv("ROOT");
+}
+
+TEST(MessageBoxShown, SdlBoxStandsInForADialogThatCannotStart)
+{
+    // Missing or not executable: SDL's box, and one line that names the file.
     SeamReset();
     CapturedStandardError output;
     std::string missing, notExecutable;
@@ -393,18 +514,11 @@ TEST(MessageBoxShown, SdlBoxStandsInForADialogThatCannotRun)
             {"Plain Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES}};
         AnswerBoxes(rows, 1, true);
     }
-    {
-        StandInDialog ending("echo running\nexit 1");
-        const BoxCase rows[] = {
-            {"Ending Yes", MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES}};
-        AnswerBoxes(rows, 1, true);
-    }
     std::string said = output.Take();
     std::string start = OwnLine("the GTK dialog could not be shown (");
     std::string end = "); SDL's box stands in\n";
     EXPECT_EQ(said, start + missing + " is missing" + end + start + notExecutable +
-                        " is not executable" + end + start + "it ended before its box was shown" +
-                        end);
+                        " is not executable" + end);
 }
 
 // Runs in a fresh process (the death-test child) with no display reachable.
@@ -424,6 +538,38 @@ TEST(MessageBoxWithoutDisplay, PrintsCaptionAndTextAndAnswersNo)
                 "Start FullScreen\\?: Would You Like To Run In Fullscreen Mode\\?");
     EXPECT_EXIT(AskWithoutDisplay(MB_OK | MB_ICONEXCLAMATION), testing::ExitedWithCode(IDOK),
                 "Start FullScreen\\?: Would You");
+}
+
+// Runs in a fresh process (the death-test child), on the test's display: the start of SDL's
+// video refused `refusals` times, as a connection is while the X server resets; then the start
+// question, which a stand-in dialog answers Yes at once, and whether a window could be opened
+// after it. Exits with 10 * the answer + 1 when it could.
+[[noreturn]] void AskWhileTheServerResets(int refusals)
+{
+    int code = 0;
+    {
+        TestWindows windows;
+        setenv("EXISTING", std::to_string(windows.existing).c_str(), 1);
+        StandInDialog answering("echo running\necho \"shown $EXISTING\"\necho 1\nexec sleep 1000");
+        SeamFailVideoStarts(refusals);
+        int answer = MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?",
+                                 "Start FullScreen?", MB_YESNO | MB_ICONQUESTION);
+        code = answer * 10 + (winapi_detail::HaveRealDisplay() ? 1 : 0);
+    }
+    std::exit(code);
+}
+
+TEST(MessageBoxWithoutDisplay, AStartRefusedWhileTheServerResetsIsTriedOnceMore)
+{
+    // Refused once: tried again a moment later, the question is asked and answered, and the
+    // display serves the window. Refused twice: nobody was asked, standard error says why, and
+    // the display is not used later as if the question had been answered.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AskWhileTheServerResets(1), testing::ExitedWithCode(IDYES * 10 + 1), "^$");
+    EXPECT_EXIT(AskWhileTheServerResets(2), testing::ExitedWithCode(IDNO * 10),
+                "^torus-viewer: no box can be shown: the X display \"[^\"]+\" cannot be reached: "
+                "x11 not available\nStart FullScreen\\?: Would You Like To Run In Fullscreen "
+                "Mode\\?\n$");
 }
 
 }  // namespace

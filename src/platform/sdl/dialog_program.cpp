@@ -1,0 +1,224 @@
+// Asking with the dialog program (src/dialog/dialog.h): spawned, its lines read with a deadline
+// and a longest line, killed once it has answered or cannot. What the viewer concludes from each
+// thing a dialog may do is in docs/platform.md.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+#include "dialog/dialog.h"
+#include "platform/helpers/channel.h"
+#include "platform/helpers/process.h"
+#include "platform/sdl/internal.h"
+
+using winapi_detail::MessageBoxButtons;
+
+namespace {
+
+// How long the dialog may take to say that it runs: its executable and about a hundred libraries
+// loaded, which a cold start from a slow disk can make take many seconds.
+constexpr int kDialogRunsWithinMs = 30000;
+// How long it may then take to show its box. GTK comes up in well under a second once loaded; a
+// dialog that takes longer is stuck (a display connection that never answers, say), and a
+// person must not wait for it.
+constexpr int kDialogShownWithinMs = 5000;
+
+int RunsWithinMs()
+{
+#ifdef PLATFORM_TEST_SEAM
+    if (winapi_detail::SeamDialogRunsWithinMs() > 0) return winapi_detail::SeamDialogRunsWithinMs();
+#endif
+    return kDialogRunsWithinMs;
+}
+
+int ShownWithinMs()
+{
+#ifdef PLATFORM_TEST_SEAM
+    if (winapi_detail::SeamDialogShownWithinMs() > 0)
+        return winapi_detail::SeamDialogShownWithinMs();
+#endif
+    return kDialogShownWithinMs;
+}
+
+// The dialog's executable: beside the viewer's own.
+std::string DialogProgram()
+{
+#ifdef PLATFORM_TEST_SEAM
+    if (!winapi_detail::SeamDialogProgram().empty()) return winapi_detail::SeamDialogProgram();
+#endif
+    return OwnExecutableFolder() + "/" + dialog::kProgramName;
+}
+
+// The dialog's --icon for the icon bits of a type; null for none.
+const char* DialogIconFor(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return "error";
+    case MB_ICONQUESTION:
+        return "question";
+    case MB_ICONEXCLAMATION:
+        return "warning";
+    case MB_ICONASTERISK:
+        return "information";
+    default:
+        return nullptr;
+    }
+}
+
+// Why a line did not come: the deadline's words, or what the dialog did instead.
+std::string WhyNoLine(LineResult result, const char* late, int withinMs, const char* ended)
+{
+    char why[96];
+    if (result == LINE_TIMED_OUT) {
+        int seconds = withinMs / 1000;
+        std::snprintf(why, sizeof why, "%s within %d second%s", late, seconds,
+                      seconds == 1 ? "" : "s");
+        return why;
+    }
+    if (result == LINE_TOO_LONG) {
+        std::snprintf(why, sizeof why, "it wrote more than %zu bytes without a line feed",
+                      kLongestLine);
+        return why;
+    }
+    return ended;
+}
+
+const char kNotProtocol[] = "it wrote a line that is not its protocol";
+
+// A whole decimal number of at most nine digits, or -1.
+long ReadNumber(const char* text)
+{
+    size_t digits = std::strspn(text, "0123456789");
+    if (digits == 0 || digits > 9 || text[digits] != '\0') return -1;
+    return std::atol(text);
+}
+
+int badWindowSeen = 0;
+
+int NoteBadWindow(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow) badWindowSeen = 1;
+    return 0;
+}
+
+// Why the X window that the dialog says is its box cannot be: empty when it can. Where the layer
+// is not on X11 (a driver chosen through SDL_VIDEODRIVER) nothing can be checked, and the
+// dialog is taken at its word.
+std::string CheckBoxWindow(long window)
+{
+    Display* display = winapi_detail::LayerConnection();
+    if (display == nullptr) return std::string();
+    if (window <= 0) return "it named no window as its box";
+    // A window that is not there is an answer here, not an error for the process-wide handler.
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(NoteBadWindow);
+    badWindowSeen = 0;
+    XWindowAttributes attributes;
+    Status got = XGetWindowAttributes(display, Window(window), &attributes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (got == 0 || badWindowSeen) return "it named a window that does not exist as its box";
+    if (attributes.root == Window(window)) return "it named the root window as its box";
+    return std::string();
+}
+
+// Waits for the dialog to say that its box is shown. Empty when it is; otherwise why not.
+std::string AwaitShown(LineReader* output)
+{
+    std::string line;
+    LineResult result = ReceiveLine(output, &line, RunsWithinMs());
+    if (result != LINE_READ)
+        return WhyNoLine(result, "it did not start", RunsWithinMs(), "it ended before it started");
+    if (line != dialog::kRunningLine) return kNotProtocol;
+    result = ReceiveLine(output, &line, ShownWithinMs());
+    if (result != LINE_READ)
+        return WhyNoLine(result, "it did not show its box", ShownWithinMs(),
+                         "it ended before its box was shown");
+    size_t failed = std::strlen(dialog::kFailedWord);
+    if (line.compare(0, failed, dialog::kFailedWord) == 0 && line.size() > failed + 1 &&
+        line[failed] == ' ')
+        return line.substr(failed + 1);
+    size_t shown = std::strlen(dialog::kShownWord);
+    if (line.compare(0, shown, dialog::kShownWord) != 0 || line.size() <= shown + 1 ||
+        line[shown] != ' ')
+        return kNotProtocol;
+    long window = ReadNumber(line.c_str() + shown + 1);
+    if (window < 0) return kNotProtocol;
+    return CheckBoxWindow(window);
+}
+
+// Waits, as long as the person likes, for the answer of a dialog whose box is shown: the button's
+// number, 0 for none. A dialog that is stopped is waited for like any stopped process; one that
+// ends without an answer (killed, say) is a box closed without one. Empty when the answer came
+// or the dialog ended; otherwise why it cannot be read.
+std::string AwaitAnswer(LineReader* output, int buttonCount, int* number)
+{
+    *number = 0;
+    std::string line;
+    LineResult result = ReceiveLine(output, &line, kNoDeadline);
+    if (result == LINE_ENDED) return std::string();
+    if (result != LINE_READ) return WhyNoLine(result, "", 0, "");
+    long answer = ReadNumber(line.c_str());
+    if (answer < 0 || answer > buttonCount) return kNotProtocol;
+    *number = int(answer);
+    return std::string();
+}
+
+}  // namespace
+
+namespace winapi_detail {
+
+// Shows the box with the dialog program and waits for it; nothing else of the viewer runs
+// meanwhile. False, with the reason on standard error, when it could not ask; otherwise the
+// button pressed, or 0 when the box was closed without an answer or the dialog ended first.
+bool AskInDialog(const char* caption, const char* text, UINT type, const MessageBoxButtons& buttons,
+                 int* pressed)
+{
+    std::string program = DialogProgram();
+    std::vector<const char*> argv = {dialog::kProgramName};
+    if (const char* icon = DialogIconFor(type)) {
+        argv.push_back("--icon");
+        argv.push_back(icon);
+    }
+    char defaultButton[16];
+    std::snprintf(defaultButton, sizeof defaultButton, "%d", buttons.defaultIndex + 1);
+    argv.insert(argv.end(), {"--default", defaultButton, "--", caption, text});
+    for (int i = 0; i < buttons.count; ++i) argv.push_back(buttons.labels[i]);
+    argv.push_back(nullptr);
+
+    HelperProcess helper;
+    int error = StartHelper(program.c_str(), argv.data(), &helper);
+    std::string why;
+    if (error != 0) {
+        why = program + (error == ENOENT ? " is missing"
+                         : error == EACCES
+                             ? " is not executable"
+                             : std::string(" could not be started: ") + std::strerror(error));
+    }
+    LineReader output = {helper.fromHelper, {}};
+    if (why.empty()) why = AwaitShown(&output);
+    if (!why.empty()) {
+        KillHelper(&helper);
+        winapi_detail::SayOnStandardError(
+            "the GTK dialog could not be shown (%s); SDL's box stands in", why.c_str());
+        return false;
+    }
+    int number = 0;
+    why = AwaitAnswer(&output, buttons.count, &number);
+    // The answer is all the viewer wants of it: it is not waited for any longer.
+    KillHelper(&helper);
+    if (!why.empty()) {
+        winapi_detail::SayOnStandardError(
+            "the GTK dialog's answer could not be read (%s); SDL's box asks again", why.c_str());
+        return false;
+    }
+    *pressed = number >= 1 ? buttons.ids[number - 1] : 0;
+    return true;
+}
+
+}  // namespace winapi_detail
