@@ -36,9 +36,9 @@ FRAMES_SHOWN = 3
 FRAMES_APART = 12
 # What "at once" allows: from the last answer to a refusal's cause line (the program's start,
 # or its window and GL context, come first), from a signal to the end of the box's process. A
-# program that waits instead (for a writer on a pipe, for a box nobody sees) waits for good,
-# or for its own deadlines (the dialog's 30 seconds to start); the sanitizers' build on a
-# machine with two CPU hogs took at most MEASURED s.
+# program that waits instead (for a writer on a pipe, for a box nobody sees) waits for good, or
+# for a deadline of its own (the dialog's 30 seconds to start). The sanitizers' build beside two
+# CPU hogs took up to 1.5 s, which a bound of a second or two would have failed.
 AT_ONCE = 10.0
 PR_SET_CHILD_SUBREAPER = 36  # <linux/prctl.h>
 
