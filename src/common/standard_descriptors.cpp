@@ -11,8 +11,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace {
+
 // The descriptors found closed, one bit each.
-static int closedAtStart = 0;
+int closedAtStart = 0;
+
+}  // namespace
 
 void OpenClosedStandardDescriptors()
 {

@@ -5,10 +5,14 @@
 
 #include "platform/sdl/internal.h"
 
-static PlatformInstance programInstance = {0};
-static PlatformIcon systemIcons[] = {{IDI_APPLICATION}, {IDI_WINLOGO}};
-static PlatformCursor arrowCursor = {IDC_ARROW};
-static int cursorDisplayCount = 0;
+namespace {
+
+PlatformInstance programInstance = {0};
+PlatformIcon systemIcons[] = {{IDI_APPLICATION}, {IDI_WINLOGO}};
+PlatformCursor arrowCursor = {IDC_ARROW};
+int cursorDisplayCount = 0;
+
+}  // namespace
 
 namespace winapi_detail {
 
