@@ -210,8 +210,8 @@ def case_windowed(run):
     run.check((second[2], second[3]) == (640, 480),
               f"re-opened client area is 640x480 (got {second[2]}x{second[3]})")
     escape_ends(run, second)
-    # Nothing failed, so nothing is said: no line of a library's (freeglut once warned here at
-    # every start, taking Wine's DISPLAY for the name of a Windows display).
+    # Nothing failed, so nothing is said: no line of a library's either (freeglut, left to itself,
+    # takes Wine's DISPLAY for the name of a Windows display and warns at every start).
     said = run.stderr_text()
     run.check(said == "", f"standard error stays empty: {said!r}")
 
