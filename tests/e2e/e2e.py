@@ -570,14 +570,16 @@ def frame_interval(run, win, seconds=4.0):
 
 
 def tap_gap(run, win, key):
-    """Taps the key twice (back where it was) and returns the longer time between a press and
+    """Taps the key twice, a few frames apart, and returns the longer time between a press and
     its release, as the server stamped the events (listening on the window too, from before the
-    first tap); None when they were not seen."""
+    first tap); None when they were not seen. Each tap acts once, so a toggle is back where it
+    was (two taps within one frame would act once: the key was down in that frame)."""
     def gaps(events):
         # Each press and the release that follows it (xdotool may release the key once first).
         return [after[1] - before[1] for before, after in zip(events, events[1:])
                 if before[0] == KEY_PRESS and after[0] == KEY_RELEASE]
-    events = key_events(run.env["DISPLAY"], win[0], lambda: (run.tap(key), run.tap(key)),
+    events = key_events(run.env["DISPLAY"], win[0],
+                        lambda: (run.tap(key), run.frames(win), run.tap(key), run.frames(win)),
                         lambda events: len(gaps(events)) == 2, TIMEOUT)
     found = gaps(events)
     return max(found) / 1000 if len(found) == 2 else None
