@@ -656,8 +656,9 @@ def large_pictures(workdir, data):
 def case_escape_while_loading(run):
     """Escape tapped while the window is up but the pictures still load ends the program once
     they are loaded, instead of being lost. The viewer is held (SIGSTOP) as soon as its window
-    shows, so that the tap comes while it loads however fast the machine reads; the window,
-    still empty while it is held, shows that the loading had not ended."""
+    shows, so that the tap comes while it loads however fast the machine reads (two 8192x4096
+    pictures take it seconds); the window, still empty while it is held, shows that the loop
+    had not drawn yet. Where it had, the tap would test nothing: skipped."""
     run.start()
     run.answer("Start FullScreen?", "Escape")
     win = run.window(TITLE)
