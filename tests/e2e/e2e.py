@@ -5,7 +5,8 @@ answered and driven with real X key events (xdotool), looked at through screensh
 Usage: e2e.py --exe PATH --data DIR --send-close PATH --shots DIR --version V [--seed N] CASE
 Each case prints what it does, the seed of its random choices (E2E_SEED=N or --seed N repeats
 them) and the folder that keeps its screenshots and the viewer's standard error (stderr.txt); the
-exit status is 0 when every check passed.
+exit status is 0 when every check passed, 77 (skipped, with a line saying why) when none failed
+but what the case needs of the machine's timing did not hold, 1 otherwise.
 """
 import argparse
 import ctypes
