@@ -262,7 +262,7 @@ def still_shots(run, win, label):
 
 
 def marker_pixels(run, win, label, is_colour, enough=30, tries=40):
-    """Pixels of a light's marker colour, from screenshots FRAMES_APART frames apart until one
+    """Pixels of a light's marker colour, from screenshots FRAMES_SHOWN frames apart until one
     shows at least `enough` of them: the marker orbits the torus, so in a given frame it may be
     hidden behind it or be outside the view at the sides of its orbit. Returns the most
     seen."""
@@ -272,7 +272,7 @@ def marker_pixels(run, win, label, is_colour, enough=30, tries=40):
         most = max(most, count_colour(picture, is_colour))
         if most >= enough:
             break
-        run.frames(win, FRAMES_APART)
+        run.frames(win, FRAMES_SHOWN)
     return most
 
 
