@@ -6,10 +6,14 @@ see a few frames drawn (after a key press, after the window appeared, between tw
 compares) waits for that much damage instead of sleeping for a guessed time: on a slow or busy
 machine it waits longer, on a quick one it does not wait for nothing.
 
-Uses libX11 and libXdamage through ctypes (both come with Mesa's GL libraries).
+Uses libX11 and libXdamage through ctypes (both come with Mesa's GL libraries). From a shell:
+`python3 xframes.py WINDOW COUNT` waits for COUNT frames of the window on $DISPLAY, up to a
+minute; its exit status is 0 once they came, 1 otherwise (and it says why).
 """
 import ctypes
+import os
 import select
+import sys
 import time
 
 
@@ -142,3 +146,10 @@ def key_events(display, window, action, enough, timeout, poll=0.05):
                           min(poll, deadline - now))
     finally:
         _xlib.XCloseDisplay(connection)
+
+
+if __name__ == "__main__":
+    try:
+        wait_frames(os.environ["DISPLAY"], sys.argv[1], int(sys.argv[2]), 60.0)
+    except Unseen as why:
+        sys.exit(f"xframes: waiting for {sys.argv[2]} frames of {sys.argv[1]}: {why}")

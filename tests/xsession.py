@@ -25,6 +25,16 @@ class Failure(Exception):
     """A step of a case could not be done; the case stops and counts as failed."""
 
 
+# The exit status of a case whose premise did not hold on this run (CTest's SKIP_RETURN_CODE,
+# set on every end-to-end test): neither passed nor failed.
+SKIPPED = 77
+
+
+class Skipped(Exception):
+    """What the case needs in order to show anything did not hold on this run (frames slow
+    enough, a key that came in time): the case stops and reports itself skipped, saying why."""
+
+
 class Session:
     """One case: an Xvfb server of its own, the viewer process (started by the subclass into
     self.viewer) and the screenshots taken of it, kept in SHOTS/NAME.

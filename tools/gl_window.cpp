@@ -9,24 +9,27 @@
 #include "platform/winapi.h"
 #include "shell/render_window.h"
 
-static const char* const kToolClass = "ToolGlWindow";
-static HWND toolWindow = nullptr;
-static HDC toolDeviceContext = nullptr;
-static HGLRC toolRenderContext = nullptr;
+namespace {
 
-static LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wordParam,
-                                       LPARAM longParam)
+const char* const kToolClass = "ToolGlWindow";
+HWND toolWindow = nullptr;
+HDC toolDeviceContext = nullptr;
+HGLRC toolRenderContext = nullptr;
+
+LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wordParam, LPARAM longParam)
 {
     return DefWindowProcA(window, message, wordParam, longParam);
 }
 
 // Says what failed and the layer's reason for it.
-static bool Fail(const char* what)
+bool Fail(const char* what)
 {
     std::fprintf(stderr, "GL window: %s: %s\n", what, LastFailure());
     CloseToolGlWindow();
     return false;
 }
+
+}  // namespace
 
 // NOTE: not OpenRenderWindow, which shows the viewer's window, asks and reports in message boxes
 // and prepares the scene itself; here the window stays hidden, at any size, and failures only

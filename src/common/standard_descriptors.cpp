@@ -6,8 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
 // The descriptors found closed, one bit each.
-static int closedAtStart = 0;
+int closedAtStart = 0;
+
+}  // namespace
 
 void OpenClosedStandardDescriptors()
 {

@@ -1,7 +1,8 @@
 // The program's own line on standard error: "torus-viewer: <text>", for what a person should read
-// when the program fails or ignores a failure (the cause of an "ERROR" box, a display mode that
-// could not be put back, a lost X connection). Every such line is written here, so that they all
-// carry the same name and reach the same places.
+// when the program fails or ignores a failure (the cause of an "ERROR" box, a fullscreen mode the
+// user would not trade for a window, a lost X connection, a dialog for which SDL's box stands
+// in). Every such line is written here, so that they all carry the same name and reach the same
+// places.
 #pragma once
 
 #include "common/printf_format.h"

@@ -10,8 +10,10 @@
 
 namespace viewer {
 
+namespace {
+
 // True when the key is down; clears the entry, so the command runs once per key-down message.
-static bool TakeKey(int code)
+bool TakeKey(int code)
 {
     if (!keys[code]) return false;
     keys[code] = false;
@@ -19,7 +21,7 @@ static bool TakeKey(int code)
 }
 
 // Lowers a torus count by one, never below 3.
-static void LowerCount(double& count)
+void LowerCount(double& count)
 {
     if (count < 4)
         count = 3;
@@ -27,12 +29,14 @@ static void LowerCount(double& count)
         count -= 1;
 }
 
-static bool ToggleFullscreen()
+bool ToggleFullscreen()
 {
     CloseRenderWindow();
     fullscreen = !fullscreen;
     return OpenRenderWindow("Project #3: Talvoren", 640, 480, 16, fullscreen);
 }
+
+}  // namespace
 
 bool ApplyKeyCommands()
 {

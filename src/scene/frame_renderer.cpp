@@ -8,12 +8,14 @@
 
 namespace viewer {
 
+namespace {
+
 // The marker colours equal the diffuse colours of lights 0 and 1.
-static const GLfloat light0Colour[3] = {0.27f, 0.8f, 0.3f};
-static const GLfloat light1Colour[3] = {0.9f, 0.2f, 0.1f};
+const GLfloat light0Colour[3] = {0.27f, 0.8f, 0.3f};
+const GLfloat light1Colour[3] = {0.9f, 0.2f, 0.1f};
 
 // Light positions in eye coordinates, computed in double precision and stored as floats.
-static void MoveLights()
+void MoveLights()
 {
     const double t = clock;
     const double d = viewDistance;
@@ -29,7 +31,7 @@ static void MoveLights()
     light1Position[2] = (float)(r1 * std::sin(t / 2.0) + d);
 }
 
-static void PlaceLights()
+void PlaceLights()
 {
     const GLfloat w = positionalLights ? 1.0f : 0.0f;
     glLightfv(GL_LIGHT0, GL_POSITION,
@@ -39,7 +41,7 @@ static void PlaceLights()
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, positionalLights ? GL_TRUE : GL_FALSE);
 }
 
-static void RebuildTorusList()
+void RebuildTorusList()
 {
     glDeleteLists(torusList, 1);
     torusList = glGenLists(1);
@@ -49,13 +51,13 @@ static void RebuildTorusList()
     torusDirty = false;
 }
 
-static void DrawTorus()
+void DrawTorus()
 {
     glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
     glCallList(torusList);
 }
 
-static void DrawBackgroundPanel()
+void DrawBackgroundPanel()
 {
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 0.0f, 1.0f);
@@ -71,7 +73,7 @@ static void DrawBackgroundPanel()
 }
 
 // One rotation step every frame, or in step mode only when a step has been asked for.
-static void AdvanceRotation()
+void AdvanceRotation()
 {
     if (stepPending != 0 && stepMode != 0) {
         tiltAngle += tiltSpeed;
@@ -82,6 +84,8 @@ static void AdvanceRotation()
         spinAngle += spinSpeed;
     }
 }
+
+}  // namespace
 
 bool RenderFrame()
 {

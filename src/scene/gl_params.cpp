@@ -5,9 +5,13 @@
 
 namespace viewer {
 
-static GLfloat rgbParams[4];
-static GLfloat vec4Params[4];
-static GLfloat scaledRgbParams[4];
+namespace {
+
+GLfloat rgbParams[4];
+GLfloat vec4Params[4];
+GLfloat scaledRgbParams[4];
+
+}  // namespace
 
 GLfloat* MakeRgb(GLfloat r, GLfloat g, GLfloat b)
 {

@@ -5,6 +5,8 @@
 
 namespace viewer {
 
+namespace {
+
 // freeglut ends the process if a shape is drawn before glutInit has run, and it also ends it
 // if glutInit runs twice; so it runs once, before the first marker. It opens its own X
 // connection, which exists by then because a GL context is current.
@@ -14,7 +16,7 @@ namespace viewer {
 // ":0" is not. Wine hands its programs the Unix environment, DISPLAY included, and a Windows
 // shell that works with an X server (Cygwin/X) sets it too. The program names the display
 // itself: "DISPLAY" is the Windows name of the whole screen, the one freeglut measures anyway.
-static void EnsureGlutInitialised()
+void EnsureGlutInitialised()
 {
     static bool glutReady = false;
     if (glutReady) return;
@@ -30,6 +32,8 @@ static void EnsureGlutInitialised()
     glutInit(&argc, argv);
     glutReady = true;
 }
+
+}  // namespace
 
 void DrawLightMarker(const GLfloat* colour, const GLfloat* position)
 {

@@ -8,10 +8,12 @@
 
 namespace viewer {
 
+namespace {
+
 // A point of one edge of the strip at the ring angle whose sine and cosine are given, and its
 // normal: the point minus the centre of the tube at that ring angle.
-static void PlaceEdgePoint(double majorRadius, double rho, double y, double sinRing, double cosRing,
-                           double point[3], double normal[3])
+void PlaceEdgePoint(double majorRadius, double rho, double y, double sinRing, double cosRing,
+                    double point[3], double normal[3])
 {
     point[0] = rho * sinRing;
     point[1] = y;
@@ -20,6 +22,8 @@ static void PlaceEdgePoint(double majorRadius, double rho, double y, double sinR
     normal[1] = point[1] - 0.0;
     normal[2] = point[2] - majorRadius * cosRing;
 }
+
+}  // namespace
 
 void GenerateSpiralTorusSteps(double majorRadius, double minorRadius, double turns,
                               double segmentsPerTurn, std::vector<TorusStep>& steps)

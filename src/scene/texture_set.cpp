@@ -10,13 +10,17 @@
 
 namespace viewer {
 
+namespace {
+
 // A picture that could not be loaded: the reader's reason, with the picture's name in front
 // ("BG.bmp: <the reader's reason>"), becomes the recorded reason.
-static ImageRecord* NoteImageFailure(const char* fileName)
+ImageRecord* NoteImageFailure(const char* fileName)
 {
     RecordFailure("%s: %s", fileName, LastFailure());
     return nullptr;
 }
+
+}  // namespace
 
 ImageRecord* LoadImageFile(const char* fileName)
 {
@@ -36,8 +40,10 @@ ImageRecord* LoadImageFile(const char* fileName)
     return image;
 }
 
+namespace {
+
 // Uploads one picture as level 0 of the bound texture, or as a whole mipmap chain.
-static void UploadImage(const ImageRecord* image, bool mipmapped)
+void UploadImage(const ImageRecord* image, bool mipmapped)
 {
     // The picture rows are packed end to end (3 bytes per pixel, no padding). With GL's default
     // unpack alignment of 4, a width whose row is not a multiple of 4 bytes would make GL read
@@ -56,12 +62,14 @@ static void UploadImage(const ImageRecord* image, bool mipmapped)
     glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
 }
 
-static void ReleaseImage(ImageRecord* image)
+void ReleaseImage(ImageRecord* image)
 {
     if (image == nullptr) return;
     std::free(image->pixels);
     std::free(image);
 }
+
+}  // namespace
 
 bool LoadTextureSet()
 {

@@ -19,12 +19,14 @@ namespace viewer {
 
 StartAnswer startAnswer = kAskAtStart;
 
-// The exit code of a usage error, as for other command-line programs.
-static const int kUsageExitCode = 2;
-// The exit code when the help or the version could not be written.
-static const int kWriteErrorExitCode = 1;
+namespace {
 
-static const char kVersionLine[] = "torus-viewer " VIEWER_VERSION "\n";
+// The exit code of a usage error, as for other command-line programs.
+const int kUsageExitCode = 2;
+// The exit code when the help or the version could not be written.
+const int kWriteErrorExitCode = 1;
+
+const char kVersionLine[] = "torus-viewer " VIEWER_VERSION "\n";
 
 // How a text is shown where there is nothing to print it on (Windows without a console).
 enum TextKind { kHelpOrVersion, kErrorText, kNoteText };
@@ -34,7 +36,7 @@ enum TextKind { kHelpOrVersion, kErrorText, kNoteText };
 // The console handle of the program that started this one (cmd.exe, PowerShell), joined on the
 // first call; nullptr when it was started without one (from Explorer, a shortcut, the Start
 // menu).
-static HANDLE ParentConsole()
+HANDLE ParentConsole()
 {
     static HANDLE console = nullptr;
     static bool tried = false;
@@ -56,7 +58,7 @@ static HANDLE ParentConsole()
 // desktop, it has none: the help, the version and an error are then shown in a message box, as
 // Windows programs without a console do; a note is dropped. False when the text could not be
 // written.
-static bool WriteText(const char* text, DWORD standardHandle, TextKind kind)
+bool WriteText(const char* text, DWORD standardHandle, TextKind kind)
 {
     HANDLE handle = GetStdHandle(standardHandle);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
@@ -73,24 +75,24 @@ static bool WriteText(const char* text, DWORD standardHandle, TextKind kind)
     return WriteFile(handle, text, length, &written, nullptr) && written == length;
 }
 
-static bool PrintOut(const char* text)
+bool PrintOut(const char* text)
 {
     return WriteText(text, STD_OUTPUT_HANDLE, kHelpOrVersion);
 }
 
-static void PrintError(const char* text, TextKind kind)
+void PrintError(const char* text, TextKind kind)
 {
     WriteText(text, STD_ERROR_HANDLE, kind);
 }
 
-static const char* LastWriteError()
+const char* LastWriteError()
 {
     return "the system refused the write";
 }
 
 #else
 
-static bool PrintOut(const char* text)
+bool PrintOut(const char* text)
 {
     // A closed standard output was opened on /dev/null at the start (main.cpp), where the text
     // would vanish: it is still a write that failed.
@@ -103,13 +105,13 @@ static bool PrintOut(const char* text)
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
-static void PrintError(const char* text, TextKind)
+void PrintError(const char* text, TextKind)
 {
     std::fputs(text, stderr);
     std::fflush(stderr);
 }
 
-static const char* LastWriteError()
+const char* LastWriteError()
 {
     return errno != 0 ? std::strerror(errno) : "unknown error";
 }
@@ -118,7 +120,7 @@ static const char* LastWriteError()
 
 // Prints the help or the version; when that fails (a full disk, a closed standard output), one
 // line on standard error says so, and the exit code is not 0.
-static bool PrintAndEnd(const char* text, int* exitCode)
+bool PrintAndEnd(const char* text, int* exitCode)
 {
     if (PrintOut(text)) {
         *exitCode = 0;
@@ -132,7 +134,7 @@ static bool PrintAndEnd(const char* text, int* exitCode)
 }
 
 // The entry of the option table (the one the help lists) with that name, or nullptr.
-static const OptionHelp* FindOption(const char* argument)
+const OptionHelp* FindOption(const char* argument)
 {
     for (size_t i = 0; i < kOptionHelpCount; ++i) {
         if (std::strcmp(argument, kOptionHelp[i].name) == 0) return &kOptionHelp[i];
@@ -141,7 +143,7 @@ static const OptionHelp* FindOption(const char* argument)
 }
 
 // One line naming the option that was not understood, and where the options are listed.
-static bool RefuseOption(const char* option, int* exitCode)
+bool RefuseOption(const char* option, int* exitCode)
 {
     char line[400];
     std::snprintf(line, sizeof line,
@@ -150,6 +152,8 @@ static bool RefuseOption(const char* option, int* exitCode)
     *exitCode = kUsageExitCode;
     return false;
 }
+
+}  // namespace
 
 bool ReadCommandLine(int argc, char** argv, int* exitCode)
 {

@@ -13,9 +13,11 @@ namespace viewer {
 
 #ifdef _WIN32
 
+namespace {
+
 // Win32 calls that fail without setting the last-error code: what GetLastError holds after one
 // of them was left by some earlier call, and says nothing about this failure.
-static bool LeavesErrorCodeAlone(const char* operation)
+bool LeavesErrorCodeAlone(const char* operation)
 {
     static const char* const kOperations[] = {"GetDC", "ReleaseDC", "ChoosePixelFormat"};
     for (const char* name : kOperations) {
@@ -23,6 +25,8 @@ static bool LeavesErrorCodeAlone(const char* operation)
     }
     return false;
 }
+
+}  // namespace
 
 #endif
 

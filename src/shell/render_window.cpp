@@ -9,14 +9,16 @@
 
 namespace viewer {
 
-static const char* const kClassName = "OpenGL";
+namespace {
+
+const char* const kClassName = "OpenGL";
 
 // The pixel format request: built once per run, the first time opening gets past window
 // creation, and reused by every later opening.
-static PIXELFORMATDESCRIPTOR pixelFormatRequest;
-static bool pixelFormatBuilt = false;
+PIXELFORMATDESCRIPTOR pixelFormatRequest;
+bool pixelFormatBuilt = false;
 
-static void BuildPixelFormatRequest(int colourBits)
+void BuildPixelFormatRequest(int colourBits)
 {
     pixelFormatRequest = PixelFormatRequest(colourBits);
     pixelFormatBuilt = true;
@@ -25,13 +27,15 @@ static void BuildPixelFormatRequest(int colourBits)
 // A start-up failure: everything acquired so far is released before the user is told. The cause
 // of a failed platform call (`operation`) goes to standard error first, while the platform still
 // holds its reason.
-static bool FailOpening(const char* text, const char* operation)
+bool FailOpening(const char* text, const char* operation)
 {
     if (operation != nullptr) ReportPlatformFailure(operation);
     CloseRenderWindow();
     MessageBoxA(nullptr, text, "ERROR", MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
+
+}  // namespace
 
 bool OpenRenderWindow(const char* title, int width, int height, int colourBits, bool wantFullscreen)
 {
@@ -162,11 +166,15 @@ bool OpenRenderWindow(const char* title, int width, int height, int colourBits, 
     return true;
 }
 
-static void ReportShutdownError(const char* text, const char* operation)
+namespace {
+
+void ReportShutdownError(const char* text, const char* operation)
 {
     ReportPlatformFailure(operation);
     MessageBoxA(nullptr, text, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
 }
+
+}  // namespace
 
 void CloseRenderWindow()
 {

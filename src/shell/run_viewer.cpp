@@ -8,14 +8,18 @@
 
 namespace viewer {
 
+namespace {
+
 // The exit code of every end that follows a failure the user was told of in a message box, and
 // of a failed re-opening: a script that started the program can tell it from a normal close (0)
 // and from Escape (the last message's word parameter).
-static const int kFailureExitCode = 1;
+const int kFailureExitCode = 1;
 
 // The message record of the loop. It lives for the whole run: the word parameter of the last
 // message retrieved becomes the exit code.
-static MSG msg;
+MSG msg;
+
+}  // namespace
 
 int RunViewer(HINSTANCE, HINSTANCE, LPSTR, int)
 {

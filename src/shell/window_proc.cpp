@@ -6,9 +6,11 @@
 
 namespace viewer {
 
+namespace {
+
 // Bit 30 of a key message's long parameter: the key was already down before this message, so a
 // key-down carrying it is an auto-repeat.
-static const LPARAM kKeyWasDown = LPARAM(1) << 30;
+const LPARAM kKeyWasDown = LPARAM(1) << 30;
 
 // Stores a key message into the key table. Codes past the table's end come only from messages
 // that some other program posted, never from the keyboard: they are ignored.
@@ -18,7 +20,7 @@ static const LPARAM kKeyWasDown = LPARAM(1) << 30;
 // press counts as unseen: an auto-repeat (or any key-down of a key already in the table) leaves
 // the mark as it was, so the release of a key held across looks takes effect at once, even when
 // the last auto-repeat comes just before it.
-static void SetKey(WPARAM code, bool down, LPARAM longParam)
+void SetKey(WPARAM code, bool down, LPARAM longParam)
 {
     if (code >= sizeof(keys) / sizeof(keys[0])) return;
     if (down) {
@@ -31,6 +33,8 @@ static void SetKey(WPARAM code, bool down, LPARAM longParam)
         keys[code] = false;
     }
 }
+
+}  // namespace
 
 void ReleaseTappedKeys()
 {

@@ -5,7 +5,8 @@ answered and driven with real X key events (xdotool), looked at through screensh
 Usage: e2e.py --exe PATH --data DIR --send-close PATH --shots DIR --version V [--seed N] CASE
 Each case prints what it does, the seed of its random choices (E2E_SEED=N or --seed N repeats
 them) and the folder that keeps its screenshots and the viewer's standard error (stderr.txt); the
-exit status is 0 when every check passed.
+exit status is 0 when every check passed, 77 (skipped, with a line saying why) when none failed
+but what the case needs of the machine's timing did not hold, 1 otherwise.
 """
 import argparse
 import ctypes
@@ -21,7 +22,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from help_rows import help_tags  # noqa: E402  (tests/help_rows.py)
-from xsession import Failure, Session, differing_fraction  # noqa: E402  (tests/xsession.py)
+from xsession import (SKIPPED, Failure, Session, Skipped,  # noqa: E402  (tests/xsession.py)
+                      differing_fraction)
 from xframes import KEY_PRESS, KEY_RELEASE, Unseen, key_events, wait_frames  # noqa: E402
 
 TITLE = "Project #3: Talvoren"
@@ -33,6 +35,12 @@ FRAMES_SHOWN = 3
 # Frames between two screenshots that are compared: the animation moves the scene by a step per
 # frame, and this many steps change it visibly; a still scene stays the same over as many.
 FRAMES_APART = 12
+# What "at once" allows: from the last answer to a refusal's cause line (the program's start,
+# or its window and GL context, come first), from a signal to the end of the box's process. A
+# program that waits instead (for a writer on a pipe, for a box nobody sees) waits for good, or
+# for a deadline of its own (the dialog's 30 seconds to start). The sanitizers' build beside two
+# CPU hogs took up to 1.5 s, which a bound of a second or two would have failed.
+AT_ONCE = 10.0
 PR_SET_CHILD_SUBREAPER = 36  # <linux/prctl.h>
 
 
@@ -167,6 +175,15 @@ class Run(Session):
         return (hex(int(wid)), title, field("Width"), field("Height"),
                 field("Absolute upper-left X"), field("Absolute upper-left Y"))
 
+    def hold(self, win, key, frames):
+        """Holds the key down while the viewer draws `frames` frames into the window: a held
+        command acts once a frame, so it goes as far however fast the machine draws."""
+        self.x("xdotool", "keydown", key)
+        try:
+            self.frames(win, frames)
+        finally:
+            self.x("xdotool", "keyup", key)
+
     def tap(self, key, window=None):
         """A quick tap: press and release in one go, as a short press looks to a program whose
         frames are slow."""
@@ -245,16 +262,17 @@ def still_shots(run, win, label):
 
 
 def marker_pixels(run, win, label, is_colour, enough=30, tries=40):
-    """Pixels of a light's marker colour, from screenshots 0.4 s apart until one shows at least
-    `enough` of them: the marker orbits the torus, so in a given frame it may be hidden behind
-    it or be outside the view at the sides of its orbit. Returns the most seen."""
+    """Pixels of a light's marker colour, from screenshots FRAMES_SHOWN frames apart until one
+    shows at least `enough` of them: the marker orbits the torus, so in a given frame it may be
+    hidden behind it or be outside the view at the sides of its orbit. Returns the most
+    seen."""
     most = 0
     for i in range(tries):
         picture = run.shot(win, f"{label}-{i}")
         most = max(most, count_colour(picture, is_colour))
         if most >= enough:
             break
-        time.sleep(0.4)
+        run.frames(win, FRAMES_SHOWN)
     return most
 
 
@@ -282,24 +300,20 @@ def case_windowed_keys(run):
     base, _, still = still_shots(run, win, "still")
     run.check(still, "R, 1 and 2 give a still picture")
 
-    # 1 brings the green light back with its marker; 1 again switches it off: still again.
-    run.press("1")
-    green = marker_pixels(run, win, "light0", is_green)
-    run.check(green >= 30, f"light 0 on: a green marker ({green} green pixels)")
-    run.press("1")
-    _, _, still = still_shots(run, win, "light0-off")
-    run.check(still, "light 0 off again: still")
+    # 1 (2) brings the green (red) light back with its marker; pressed again, it switches the
+    # light off: still again.
+    for key, light, colour, is_colour in (("1", 0, "green", is_green), ("2", 1, "red", is_red)):
+        run.press(key)
+        seen = marker_pixels(run, win, f"light{light}", is_colour)
+        run.check(seen >= 30, f"light {light} on: a {colour} marker ({seen} {colour} pixels)")
+        run.press(key)
+        base, _, still = still_shots(run, win, f"light{light}-off")
+        run.check(still, f"light {light} off again: still")
 
-    run.press("2")
-    red = marker_pixels(run, win, "light1", is_red)
-    run.check(red >= 30, f"light 1 on: a red marker ({red} red pixels)")
-    run.press("2")
-    base, _, still = still_shots(run, win, "light1-off")
-    run.check(still, "light 1 off again: still")
-
-    # Z and M held: the coarsest strip, 3 turns of 3 steps, a twisted triangular tube.
-    run.press("z", hold=1.5)
-    run.press("m", hold=1.5)
+    # Z and M held: the coarsest strip, 3 turns of 3 steps, a twisted triangular tube (from
+    # 50 turns of 100 steps, one less a frame).
+    run.hold(win, "z", 60)
+    run.hold(win, "m", 110)
     run.frames(win)
     coarse, _, still = still_shots(run, win, "coarse")
     run.check(still, "the coarse torus is still")
@@ -473,15 +487,16 @@ def icon_distance(picture, name, size=48):
 
 
 def box_icon_distance(run, box, name, label):
-    """icon_distance of a box's screenshot; a box just mapped may not be painted yet, so a few
-    screenshots are taken until one shows the icon."""
-    distance = None
-    for attempt in range(6):
+    """icon_distance of a box's screenshot; a box just mapped may not be painted yet, so
+    screenshots are taken until one shows the icon, or the case's deadline has passed."""
+    deadline = time.monotonic() + TIMEOUT
+    attempt = 0
+    while True:
         distance = icon_distance(run.shot(box, f"{label}-{attempt}"), name)
-        if distance < 3:
-            break
+        if distance < 3 or time.monotonic() > deadline:
+            return distance
+        attempt += 1
         time.sleep(0.5)
-    return distance
 
 
 def case_question_with_window_manager(run):
@@ -506,14 +521,14 @@ def case_question_with_window_manager(run):
     run.x("xdotool", "key", "Return")
     win = run.titled(TITLE)
     run.check((win[2], win[3]) == (1024, 768), f"client area {win[2]}x{win[3]} is 1024x768")
-    time.sleep(2)
-    others = run.x("xdotool", "search", "--onlyvisible", "--name", "Vexa GL|Start FullScreen",
-                   check=False).split()
-    run.check(not others, f"no other box ({others})")
     run.wait_for("the window to have the focus",
                  lambda: run.x("xdotool", "getactivewindow", check=False).strip() ==
                  str(int(win[0], 16)))
+    # Frames drawn: the program is in its loop, past every question it could ask.
     run.frames(win)
+    others = run.x("xdotool", "search", "--onlyvisible", "--name", "Vexa GL|Start FullScreen",
+                   check=False).split()
+    run.check(not others, f"no other box ({others})")
     run.check(shows_torus(run.shot(win, "window")), "the torus is drawn")
     run.escape_ends()
     run.check(run.stderr() == "", f"nothing on standard error ({run.stderr()[:200]!r})")
@@ -556,14 +571,16 @@ def frame_interval(run, win, seconds=4.0):
 
 
 def tap_gap(run, win, key):
-    """Taps the key twice (back where it was) and returns the longer time between a press and
+    """Taps the key twice, a few frames apart, and returns the longer time between a press and
     its release, as the server stamped the events (listening on the window too, from before the
-    first tap); None when they were not seen."""
+    first tap); None when they were not seen. Each tap acts once, so a toggle is back where it
+    was (two taps within one frame would act once: the key was down in that frame)."""
     def gaps(events):
         # Each press and the release that follows it (xdotool may release the key once first).
         return [after[1] - before[1] for before, after in zip(events, events[1:])
                 if before[0] == KEY_PRESS and after[0] == KEY_RELEASE]
-    events = key_events(run.env["DISPLAY"], win[0], lambda: (run.tap(key), run.tap(key)),
+    events = key_events(run.env["DISPLAY"], win[0],
+                        lambda: (run.tap(key), run.frames(win), run.tap(key), run.frames(win)),
                         lambda events: len(gaps(events)) == 2, TIMEOUT)
     found = gaps(events)
     return max(found) / 1000 if len(found) == 2 else None
@@ -584,17 +601,19 @@ def case_quick_taps(run):
     # Held for a number of frames, not of seconds: W acts once a frame, so the strip comes out
     # the same however fast the machine draws (its outlines must still show gaps below).
     run.press("e")
-    run.x("xdotool", "keydown", "w")
-    try:
-        run.frames(win, QUICK_TAPS_FINER)
-    finally:
-        run.x("xdotool", "keyup", "w")
+    run.hold(win, "w", QUICK_TAPS_FINER)
     frame = frame_interval(run, win)
     tap = tap_gap(run, win, "p")
-    # Twice as long: most taps fall within one frame.
-    run.check(tap is not None and frame > 2 * tap,
-              f"frames are slow: {frame * 1000:.0f} ms each; a tap's release follows its press "
-              f"after {tap * 1000 if tap is not None else float('nan'):.0f} ms")
+    if tap is None:
+        raise Failure("the window did not get both taps of P")
+    # Twice as long: most taps fall within one frame. Where the machine draws that strip
+    # quickly, or is so busy that xdotool's press and release come apart, a tap looks held to
+    # the program and the case shows nothing.
+    premise = (f"frames take {frame * 1000:.0f} ms; a tap's release follows its press after "
+               f"{tap * 1000:.0f} ms")
+    if frame <= 2 * tap:
+        raise Skipped(f"frames are not slower than twice a tap: {premise}")
+    print(f"[{run.name}] {premise}", flush=True)
     # A still scene (R, and both orbiting lights off).
     for key in ("r", "1", "2"):
         run.press(key)
@@ -637,17 +656,23 @@ def large_pictures(workdir, data):
 
 def case_escape_while_loading(run):
     """Escape tapped while the window is up but the pictures still load ends the program once
-    they are loaded, instead of being lost."""
+    they are loaded, instead of being lost. The viewer is held (SIGSTOP) as soon as its window
+    shows, so that the tap comes while it loads however fast the machine reads (two 8192x4096
+    pictures take it seconds); the window, still empty while it is held, shows that the loop
+    had not drawn yet. Where it had, the tap would test nothing: skipped."""
     run.start()
     run.answer("Start FullScreen?", "Escape")
     win = run.window(TITLE)
     run.focus(win)
-    pressed = time.monotonic()
-    run.tap("Escape", window=win[0])
+    os.kill(run.viewer.pid, signal.SIGSTOP)
+    try:
+        held = run.shot(win, "held")
+        if lit_fraction(held, (0, 0, held[0], held[1])) > 0.05:
+            raise Skipped("the viewer had loaded its pictures and drawn before it was held")
+        run.tap("Escape", window=win[0])
+    finally:
+        os.kill(run.viewer.pid, signal.SIGCONT)
     code = run.exit_code()
-    took = time.monotonic() - pressed
-    run.check(took > 1.0, f"the tap came while the pictures loaded (the end came {took:.1f} s "
-                          "after it)")
     run.check(code == 27, f"ended by Escape, exit code 27 (got {code})")
     run.check(not run.windows(), "no window is left")
 
@@ -723,15 +748,15 @@ def nothing(path, data):
 
 
 # name: (screen, working directory, Xvfb arguments, how the run gets to the failure, the cause
-#        line, whether the failure must come within a second of the last answer)
+#        line, whether the failure must come at once: within AT_ONCE of the last answer)
 FAILURES = {
     "missing_picture": ("1280x1024", pictures(nothing), (), answer_no,
                         "torus-viewer: Reflect.bmp: No such file or directory", False),
     "picture_header_124": ("1280x1024", pictures(newer_header), (), answer_no,
                            "torus-viewer: Reflect.bmp: information header of 124 bytes; "
                            "only 40 and 12 are read", False),
-    # Anything but a regular file is refused at once: a named pipe used to block the program
-    # for good, waiting for a writer, before its loop ever ran.
+    # Anything but a regular file is refused at once: reading a named pipe would wait for a
+    # writer (none comes here) before the loop ever ran, and /dev/zero never ends.
     "picture_fifo": ("1280x1024", pictures(lambda path, data: os.mkfifo(path)), (), answer_no,
                      "torus-viewer: Reflect.bmp: not a regular file (a named pipe)", True),
     "picture_directory": ("1280x1024", pictures(lambda path, data: os.mkdir(path)), (),
@@ -774,7 +799,7 @@ def case_failure(run, name):
         # is answered. Opening the window and its GL context comes first, after the answer;
         # the refusal itself takes no time.
         elapsed = os.stat(run.stderr_path).st_mtime - answered
-        run.check(elapsed < 1.0, f"the failure comes within a second ({elapsed:.2f} s)")
+        run.check(elapsed < AT_ONCE, f"the failure comes at once ({elapsed:.2f} s)")
     if without_display:
         run.check("ERROR: Window Creation Error." in run.stderr(),
                   "without a display the box's text goes to standard error")
@@ -841,7 +866,7 @@ def case_kill(run, name):
     run.check(len(boxes) >= 1, f"the box runs in a process of its own ({boxes})")
     run.viewer.send_signal(number)
     killed = time.monotonic()
-    while time.monotonic() < killed + 2.0:
+    while time.monotonic() < killed + AT_ONCE:
         left = [pid for pid in boxes if running(pid)]
         shown = [w for w in run.windows() if w[1] == caption]
         if run.viewer.poll() is not None and not left and not shown:
@@ -850,7 +875,8 @@ def case_kill(run, name):
     run.check(run.viewer.poll() == -number,
               f"the viewer ended by {number.name} (status {run.viewer.poll()})")
     left = [pid for pid in boxes if running(pid)]
-    run.check(not left, f"no box process is left within two seconds ({left})")
+    run.check(not left, f"no box process is left {time.monotonic() - killed:.1f} s later "
+                        f"({left})")
     shown = [w[1] for w in run.windows()]
     run.check(not shown, f"no window is left on the screen ({shown})")
 
@@ -1157,12 +1183,16 @@ def case_arguments(cases):
 
 def run_case(run, function, cleanup=None):
     """Runs one case to its end, its servers and programs ended afterwards, and says how it
-    went. Returns the script's exit status: 1 when a check failed."""
+    went. Returns the script's exit status: 1 when a check failed, SKIPPED when none did and
+    the case's premise did not hold."""
+    skipped = None
     try:
         function(run)
     except Failure as failure:
         run.failures.append(str(failure))
         print(f"[{run.name}] FAILED: {failure}", flush=True)
+    except Skipped as why:
+        skipped = str(why)
     finally:
         run.close()
         if cleanup is not None:
@@ -1171,6 +1201,9 @@ def run_case(run, function, cleanup=None):
     if run.failures:
         print(f"[{run.name}] {len(run.failures)} check(s) failed", flush=True)
         return 1
+    if skipped is not None:
+        print(f"[{run.name}] SKIPPED: {skipped}", flush=True)
+        return SKIPPED
     return 0
 
 

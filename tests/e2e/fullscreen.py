@@ -387,7 +387,7 @@ def case_destroyed(run, name):
         time.sleep(random.uniform(0.2, 1.0))
         run.x("xdotool", "windowclose", win[0])
         try:
-            code = run.viewer.wait(20)
+            code = run.viewer.wait(run.timeout)
         except subprocess.TimeoutExpired:
             code = None
             run.stop_viewer()

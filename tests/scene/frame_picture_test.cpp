@@ -175,8 +175,10 @@ TEST_F(SceneGlTest, BackgroundPanelShowsOnlyInReflectiveMode)
     EXPECT_EQ(mode, GL_MODULATE);
 }
 
+namespace {
+
 // In a small square on the torus, count background pixels and drawn pixels.
-static void CountSquare(int cx, int cy, int half, int* black, int* drawn)
+void CountSquare(int cx, int cy, int half, int* black, int* drawn)
 {
     Probes probes;
     *black = *drawn = 0;
@@ -191,6 +193,8 @@ static void CountSquare(int cx, int cy, int half, int* black, int* drawn)
         }
     }
 }
+
+}  // namespace
 
 TEST_F(SceneGlTest, WireframeShowsGapsBetweenTheWindings)
 {

@@ -122,12 +122,16 @@ void Probes::Expect(bool condition, const std::string& message)
     if (!condition) failures_.push_back(message);
 }
 
-static std::string At(const char* what, int x, int y)
+namespace {
+
+std::string At(const char* what, int x, int y)
 {
     std::ostringstream text;
     text << what << " at (" << x << ", " << y << ")";
     return text.str();
 }
+
+}  // namespace
 
 void Probes::ExpectColour(const char* what, int x, int y, Rgb expected, int tolerance)
 {

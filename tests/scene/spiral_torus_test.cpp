@@ -113,8 +113,10 @@ TEST(SpiralTorusGeometry, NormalsHaveTheTubeRadiusAsLength)
     }
 }
 
+namespace {
+
 // The strip as first written: every sine and cosine evaluated where it is used.
-static std::vector<TorusStep> DirectSteps(double R, double r, double turns, double segments)
+std::vector<TorusStep> DirectSteps(double R, double r, double turns, double segments)
 {
     std::vector<TorusStep> steps;
     const double sweep = 360.0 * turns;
@@ -146,6 +148,8 @@ static std::vector<TorusStep> DirectSteps(double R, double r, double turns, doub
     }
     return steps;
 }
+
+}  // namespace
 
 TEST(SpiralTorusGeometry, BitIdenticalToTheDirectFormulas)
 {

@@ -26,7 +26,16 @@ namespace {
 const char* const kTitle = "Project #3: Talvoren";
 const char* const kFallbackCaption = "Vexa GL";
 
-using Screen1024x768 = ShellTest;
+// The 1024x768 screen's cases, each run twice: on a display that takes 16 bits, and on one that
+// refuses every depth below 32.
+class Screen1024x768 : public ShellTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SeamRefuseDepthsBelow(GetParam());
+    }
+};
 using Screen640x480 = ShellTest;
 using NoDisplay = ShellTest;
 
@@ -51,29 +60,22 @@ std::pair<int, int> ViewportSize()
     return {viewport[2], viewport[3]};
 }
 
-TEST_F(Screen1024x768, FullscreenRunsAtTheDisplaysDepthWhenItRefuses16Bits)
+TEST_P(Screen1024x768, FullscreenRunsAtTheDisplaysDepth)
 {
-    for (int refuseBelow : {0, 32}) {  // 0: the display takes 16 bits
-        SCOPED_TRACE(testing::Message() << "refusing depths below " << refuseBelow);
-        TearDown();
-        SetUp();
-        SeamRefuseDepthsBelow(refuseBelow);
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(OpenRenderWindow(kTitle, 1024, 768, 16, true));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing went wrong";
-        EXPECT_TRUE(SeamMessageBoxes().empty())
-            << "no fallback question: the display has 1024 x 768 (run on a screen of that size)";
-        EXPECT_TRUE(fullscreen);
-        EXPECT_EQ(ViewportSize(), std::make_pair(1024, 768));
-        EXPECT_TRUE(Called("ShowCursor(FALSE)")) << "the fullscreen window hides the cursor";
-        CloseRenderWindow();
-        EXPECT_EQ(SeamLiveWindows(), 0);
-    }
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(OpenRenderWindow(kTitle, 1024, 768, 16, true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing went wrong";
+    EXPECT_TRUE(SeamMessageBoxes().empty())
+        << "no fallback question: the display has 1024 x 768 (run on a screen of that size)";
+    EXPECT_TRUE(fullscreen);
+    EXPECT_EQ(ViewportSize(), std::make_pair(1024, 768));
+    EXPECT_TRUE(Called("ShowCursor(FALSE)")) << "the fullscreen window hides the cursor";
+    CloseRenderWindow();
+    EXPECT_EQ(SeamLiveWindows(), 0);
 }
 
-TEST_F(Screen1024x768, YesAtTheStartRunsTheLoopFullscreen)
+TEST_P(Screen1024x768, YesAtTheStartRunsTheLoopFullscreen)
 {
-    SeamRefuseDepthsBelow(32);
     PostQuitMessage(0);  // the loop ends at its first message
     EXPECT_EQ(RunViewer(nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(BoxCaptions(), std::vector<std::string>{"Start FullScreen?"});
@@ -82,37 +84,37 @@ TEST_F(Screen1024x768, YesAtTheStartRunsTheLoopFullscreen)
     EXPECT_EQ(SeamRegisteredClasses(), 0);
 }
 
-TEST_F(Screen1024x768, ASizeTheDisplayLacksAsksForAWindowAndTheCauseNamesTheSize)
+// Neither the 16-bit request nor the one at the display's depth fits 1280 x 1024 into this
+// 1024 x 768 monitor: the fallback question comes, and the cause is the size, whatever the depth.
+TEST_P(Screen1024x768, ASizeTheDisplayLacksAsksForAWindowAndYesGivesOne)
 {
-    // Neither the 16-bit request nor the one at the display's depth fits 1280 x 1024 into this
-    // 1024 x 768 monitor: the cause is the size, whatever the depth.
-    for (int refuseBelow : {0, 32}) {
-        SCOPED_TRACE(testing::Message() << "refusing depths below " << refuseBelow);
-        TearDown();
-        SetUp();
-        SeamRefuseDepthsBelow(refuseBelow);
-        SeamQueueAnswer(IDYES);
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(OpenRenderWindow(kTitle, 1280, 1024, 16, true));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "Yes: the window serves";
-        EXPECT_EQ(BoxCaptions(), std::vector<std::string>{kFallbackCaption});
-        EXPECT_FALSE(fullscreen);
-        EXPECT_EQ(ViewportSize(), std::make_pair(1280, 1024));
-        EXPECT_FALSE(Called("ShowCursor(FALSE)"));
-        CloseRenderWindow();
-
-        TearDown();
-        SetUp();
-        SeamRefuseDepthsBelow(refuseBelow);
-        SeamQueueAnswer(IDNO);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(OpenRenderWindow(kTitle, 1280, 1024, 16, true));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "torus-viewer: no 1280x1024 display mode: the primary monitor, 1024x768, cannot "
-                  "hold 1280x1024, and the windowed mode was declined\n");
-        EXPECT_EQ(BoxCaptions(), (std::vector<std::string>{kFallbackCaption, "ERROR"}));
-    }
+    SeamQueueAnswer(IDYES);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(OpenRenderWindow(kTitle, 1280, 1024, 16, true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "Yes: the window serves";
+    EXPECT_EQ(BoxCaptions(), std::vector<std::string>{kFallbackCaption});
+    EXPECT_FALSE(fullscreen);
+    EXPECT_EQ(ViewportSize(), std::make_pair(1280, 1024));
+    EXPECT_FALSE(Called("ShowCursor(FALSE)"));
+    CloseRenderWindow();
 }
+
+TEST_P(Screen1024x768, ASizeTheDisplayLacksAsksForAWindowAndNoNamesTheSize)
+{
+    SeamQueueAnswer(IDNO);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(OpenRenderWindow(kTitle, 1280, 1024, 16, true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "torus-viewer: no 1280x1024 display mode: the primary monitor, 1024x768, cannot "
+              "hold 1280x1024, and the windowed mode was declined\n");
+    EXPECT_EQ(BoxCaptions(), (std::vector<std::string>{kFallbackCaption, "ERROR"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, Screen1024x768, testing::Values(0, 32),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Taking16Bits")
+                                                    : std::string("RefusingBelow32Bits");
+                         });
 
 TEST_F(Screen640x480, F1ToFullscreenRunsAtTheDisplaysDepth)
 {

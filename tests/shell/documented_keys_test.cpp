@@ -127,25 +127,16 @@ TEST_F(DocumentedKeys, EscapeIsDocumentedAndEndsTheLoopAtItsFirstLook)
     EXPECT_EQ(frames, 1) << "the loop ended after its first frame";
 }
 
-// Waits for the viewer's window to draw, then presses Escape on it.
+// Waits for the viewer's window to draw a few frames, then presses Escape on it.
 const char* const kEscapeLater = R"(
-for i in $(seq 300); do
-  w=$(xwininfo -root -children | awk '/"Project #3: Talvoren"/ {print $1; exit}')
-  if [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable; then break; fi
-  w=""; sleep 0.1
-done
-[ -n "$w" ] || exit 1
-sleep 1
-xdotool keydown --window "$w" Escape
-# The window may be gone: then the key is let go of on the server (a key left down there would
-# repeat into the next test's window).
-sleep 0.3; xdotool keyup --window "$w" Escape 2>/dev/null || xdotool keyup Escape
+viewer_window 3
+tap_escape
 )";
 
 TEST_F(DocumentedKeys, NoOtherKeyEndsTheLoop)
 {
     const std::set<int> commands = CodesTheCommandsHandle();
-    const pid_t presser = StartScript(kEscapeLater);
+    const pid_t presser = StartViewerScript(kEscapeLater);
     ASSERT_NE(presser, -1);
 
     SeamQueueAnswer(IDNO);

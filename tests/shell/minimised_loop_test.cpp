@@ -17,32 +17,23 @@ using namespace viewer;
 
 namespace {
 
-// Waits for the viewer's window to be on screen and drawing, unmaps it, holds Page Up for two
-// seconds, then presses Escape, all sent to the window itself (an unmapped window has no keyboard
-// focus).
+// Waits for the viewer's window to draw, unmaps it, holds Page Up for two seconds, then presses
+// Escape, all sent to the window itself (an unmapped window has no keyboard focus). The server
+// has unmapped the window before the keys come, and its events reach the viewer in that order:
+// the viewer knows it is minimised before it sees Page Up.
 const char* const kMinimiser = R"(
-for i in $(seq 300); do
-  w=$(xwininfo -root -children | awk '/"Project #3: Talvoren"/ {print $1; exit}')
-  if [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable; then break; fi
-  w=""; sleep 0.1
-done
-[ -n "$w" ] || exit 1
-sleep 1  # a few frames first: opening goes on for a while after the window is shown
+viewer_window 3
 xdotool windowunmap "$w"
-sleep 0.5
-xdotool keydown --window "$w" Prior; sleep 2; xdotool keyup --window "$w" Prior
-sleep 0.3
-xdotool keydown --window "$w" Escape
-# The window may be gone: then the key is let go of on the server (a key left down there would
-# repeat into the next test's window).
-sleep 0.3; xdotool keyup --window "$w" Escape 2>/dev/null || xdotool keyup Escape
+until xwininfo -id "$w" | grep -q IsUnMapped; do sleep 0.05; done
+xdotool keydown --window "$w" Prior sleep 2 keyup --window "$w" Prior
+tap_escape
 )";
 
 using MinimisedLoop = ShellTest;
 
 TEST_F(MinimisedLoop, NoFramesWhileMinimisedButHeldKeysAndEscapeStillWork)
 {
-    const pid_t minimiser = StartScript(kMinimiser);
+    const pid_t minimiser = StartViewerScript(kMinimiser);
     ASSERT_NE(minimiser, -1);
 
     SeamQueueAnswer(IDNO);

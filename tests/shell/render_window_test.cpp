@@ -200,27 +200,35 @@ TEST_F(RenderWindow, EachReleaseFailureIsReportedAndClosingGoesOn)
     }
 }
 
-TEST_F(RenderWindow, UnsupportedFullscreenModeAsksForAWindow)
+// A fullscreen mode the display refuses: the first box asks whether a window will do.
+void ExpectFallbackQuestion()
 {
-    // Yes: a normal window of the same client size, and no fullscreen in use.
-    SeamFail(OP_CHANGE_DISPLAY);
-    SeamQueueAnswer(IDYES);
-    ASSERT_TRUE(OpenRenderWindow(kTitle, 1024, 768, 16, true));
-    ASSERT_EQ(SeamMessageBoxes().size(), 1u);
+    ASSERT_GE(SeamMessageBoxes().size(), 1u);
     const RecordedMessageBox& question = SeamMessageBoxes()[0];
     EXPECT_EQ(question.text,
               "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed "
               "Mode Instead?");
     EXPECT_EQ(question.caption, "Vexa GL");
     EXPECT_EQ(question.type, UINT(MB_YESNO | MB_ICONEXCLAMATION));
+}
+
+// Yes: a normal window of the same client size, and no fullscreen in use.
+TEST_F(RenderWindow, UnsupportedFullscreenModeAnsweredYesGivesAWindow)
+{
+    SeamFail(OP_CHANGE_DISPLAY);
+    SeamQueueAnswer(IDYES);
+    ASSERT_TRUE(OpenRenderWindow(kTitle, 1024, 768, 16, true));
+    EXPECT_EQ(SeamMessageBoxes().size(), 1u);
+    ExpectFallbackQuestion();
     EXPECT_FALSE(fullscreen);
     EXPECT_FALSE(Called("ShowCursor(FALSE)")) << "the cursor stays visible in a window";
     CloseRenderWindow();
     EXPECT_FALSE(Called("ChangeDisplaySettingsA(restore)"));
+}
 
-    // No: the program is told it will close; nothing is released, the class stays registered.
-    TearDown();
-    SetUp();
+// No: the program is told it will close; nothing is released, the class stays registered.
+TEST_F(RenderWindow, UnsupportedFullscreenModeAnsweredNoEndsTheProgram)
+{
     SeamFail(OP_CHANGE_DISPLAY);
     SeamQueueAnswer(IDNO);
     testing::internal::CaptureStderr();
@@ -229,6 +237,7 @@ TEST_F(RenderWindow, UnsupportedFullscreenModeAsksForAWindow)
               "torus-viewer: no 1024x768 display mode: failure injected by a test, and the "
               "windowed mode was declined\n");
     ASSERT_EQ(SeamMessageBoxes().size(), 2u);
+    ExpectFallbackQuestion();
     EXPECT_EQ(SeamMessageBoxes()[1].text, "Program Will Now Close.");
     EXPECT_EQ(SeamMessageBoxes()[1].caption, "ERROR");
     EXPECT_EQ(SeamMessageBoxes()[1].type, UINT(MB_OK | MB_ICONSTOP));

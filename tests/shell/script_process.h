@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <string>
 
 extern char** environ;
 
@@ -22,6 +23,36 @@ inline pid_t StartScript(const char* script)
     pid_t pid = -1;
     if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return -1;
     return pid;
+}
+
+// What a script that acts on the viewer's window starts with:
+//   viewer_window N   sets $w to the window titled "Project #3: Talvoren" once it is viewable
+//                     and has drawn N frames (the X server's damage of it, tests/xframes.py);
+//                     it fails when that does not come within a minute. Opening goes on for a
+//                     while after the window is shown: frames drawn mean the loop runs.
+//   tap_escape        presses and releases Escape over $w. The window may be gone after the
+//                     press: then the key is let go of on the server (a key left down there
+//                     would repeat into the next test's window).
+const char* const kViewerWindowFunctions = R"(
+viewer_window() {
+  for i in $(seq 600); do
+    w=$(xwininfo -root -children | awk '/"Project #3: Talvoren"/ {print $1; exit}')
+    if [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable; then break; fi
+    w=""; sleep 0.1
+  done
+  [ -n "$w" ] && python3 ")" VIEWER_TESTS_DIR R"(/xframes.py" "$w" "$1"
+}
+tap_escape() {
+  xdotool keydown --window "$w" Escape
+  xdotool keyup --window "$w" Escape 2>/dev/null || xdotool keyup Escape
+}
+)";
+
+// Starts a script that acts on the viewer's window: `body` after kViewerWindowFunctions.
+inline pid_t StartViewerScript(const char* body)
+{
+    const std::string script = std::string(kViewerWindowFunctions) + "set -e\n" + body;
+    return StartScript(script.c_str());
 }
 
 // Waits for the script to end: true when it ended by itself with exit status 0.

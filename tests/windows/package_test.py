@@ -334,11 +334,8 @@ def start_viewer(args, exe, folder, label, while_running=None):
         if while_running is None:
             smoke.case_started(run)
         else:
-            run.start()
-            run.answer(smoke.QUESTION, "n")
-            win, picture = smoke.wait_for_torus(run, smoke.TITLE, "started")
-            share = smoke.torus_fraction(picture)
-            run.check(share > 0.03, f"the torus is drawn ({share:.1%} of the pixels)")
+            smoke.started(run, "n")
+            win, _ = smoke.wait_for_torus(run, "started", "in a window")
             while_running(run, win)
     except (Failure, subprocess.CalledProcessError, OSError) as error:
         run.failures.append(str(error))

@@ -142,67 +142,82 @@ def torus_fraction(picture):
     return count / max(1, w * h)
 
 
-def wait_for_torus(run, title, label, other_than=None):
-    """The viewer's window, once a frame with the torus is on it; returns (window, picture)."""
-    win = run.window(title, other_than)
+def wait_for_torus(run, label, what, other_than=None):
+    """The viewer's window, once a frame with the torus is on it: checks that it came (what
+    says where it is drawn) and returns (window, picture)."""
+    win = run.window(TITLE, other_than)
     deadline = time.monotonic() + TIMEOUT
     while True:
         picture = run.shot(win, label)
         if torus_fraction(picture) > 0.03 or time.monotonic() > deadline:
-            return win, picture
+            break
         time.sleep(1.0)
-
-
-# Cases -------------------------------------------------------------------------------------------
-
-def case_started(run):
-    run.start()
-    run.answer(QUESTION, "n")
-    win, picture = wait_for_torus(run, TITLE, "started")
     share = torus_fraction(picture)
-    run.check(share > 0.03, f"the torus is drawn ({share:.1%} of the pixels)")
+    run.check(share > 0.03, f"the torus is drawn {what} ({share:.1%} of the pixels)")
+    return win, picture
+
+
+def started(run, answer, **start):
+    """Starts the program (with start's arguments) and answers the start question with a key."""
+    run.start(**start)
+    run.answer(QUESTION, answer)
+
+
+def escape_ends(run, win):
+    """Escape over the window ends the program with exit code 27."""
     run.press(win, "Escape")
     code = run.exit_code()
     run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
 
 
-def case_windowed(run):
-    run.start()
-    run.answer(QUESTION, "n")
+def wait_for_mode_back(run, layout, before):
+    """Once the program has ended, the display's layout (as layout() reads it) is what it was
+    before, within the case's deadline."""
+    deadline = time.monotonic() + TIMEOUT
+    while layout() != before and time.monotonic() < deadline:
+        time.sleep(0.1)
+    return layout() == before
 
-    first, picture = wait_for_torus(run, TITLE, "windowed")
+
+# Cases -------------------------------------------------------------------------------------------
+
+def case_started(run):
+    started(run, "n")
+    win, _ = wait_for_torus(run, "started", "in a window")
+    escape_ends(run, win)
+
+
+def case_windowed(run):
+    started(run, "n")
+    first, picture = wait_for_torus(run, "windowed", "in the window")
     run.check((first[2], first[3]) == (1024, 768),
               f"windowed client area is 1024x768 (got {first[2]}x{first[3]})")
-    share = torus_fraction(picture)
-    run.check(share > 0.03, f"the torus covers part of the window ({share:.1%} of the pixels)")
-    time.sleep(1.0)
-    later = run.shot(first, "windowed-later")
-    moved = differing_fraction(picture, later)
+    # Screenshots until one differs: the animation moves a step a frame.
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        moved = differing_fraction(picture, run.shot(first, "windowed-later"))
+        if moved > 0.002 or time.monotonic() > deadline:
+            break
+        time.sleep(0.5)
     run.check(moved > 0.002, f"frames keep coming: the picture changed ({moved:.2%} of the pixels)")
 
     # F1 closes the window and asks for 640x480 fullscreen. This screen has no such mode, so
     # the fallback question comes; Yes (its default button) gives a 640x480 window instead.
     run.press(first, "F1")
     run.answer(FALLBACK, "Return")
-    second, picture = wait_for_torus(run, TITLE, "reopened", other_than=first[0])
+    second, _ = wait_for_torus(run, "reopened", "in the new context", other_than=first[0])
     run.check(all(w[0] != first[0] for w in run.windows()), "F1 destroyed the first window")
     run.check((second[2], second[3]) == (640, 480),
               f"re-opened client area is 640x480 (got {second[2]}x{second[3]})")
-    share = torus_fraction(picture)
-    run.check(share > 0.03, f"the torus is drawn in the new context ({share:.1%} of the pixels)")
-
-    run.press(second, "Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
-    # Nothing failed, so nothing is said: no line of a library's (freeglut once warned here at
-    # every start, taking Wine's DISPLAY for the name of a Windows display).
+    escape_ends(run, second)
+    # Nothing failed, so nothing is said: no line of a library's either (freeglut, left to itself,
+    # takes Wine's DISPLAY for the name of a Windows display and warns at every start).
     said = run.stderr_text()
     run.check(said == "", f"standard error stays empty: {said!r}")
 
 
 def case_fullscreen_refused(run):
-    run.start()
-    run.answer(QUESTION, "Return")  # Yes is the default button
+    started(run, "Return")  # Yes is the default button
     run.answer(FALLBACK, "n")
     run.answer("ERROR", "Return")
     run.check(not any(w[1] == TITLE for w in run.windows()), "no viewer window was opened")
@@ -218,8 +233,7 @@ def case_picture_directory(run):
     try:
         shutil.copy(os.path.join(run.args.data, "BG.bmp"), workdir)
         os.mkdir(os.path.join(workdir, "Reflect.bmp"))
-        run.start(workdir)
-        run.answer(QUESTION, "n")
+        started(run, "n", workdir=workdir)
         run.answer("ERROR", "Return")
         code = run.exit_code()
         run.check(code == 1, f"a refused picture ends the program with exit code 1 (got {code})")
@@ -232,27 +246,19 @@ def case_picture_directory(run):
 
 def case_fullscreen(run):
     # The screen is 1024x768 at 16 bits, so the mode asked for at start is there to be had.
-    run.start()
-    run.answer(QUESTION, "Return")  # Yes is the default button
-    first, picture = wait_for_torus(run, TITLE, "fullscreen")
+    started(run, "Return")  # Yes is the default button
+    first, _ = wait_for_torus(run, "fullscreen", "fullscreen")
     run.check((first[2], first[3], first[4], first[5]) == (1024, 768, 0, 0),
               f"fullscreen window covers the screen at (0, 0) (got {first[2]}x{first[3]} "
               f"at ({first[4]}, {first[5]}))")
-    share = torus_fraction(picture)
-    run.check(share > 0.03, f"the torus is drawn fullscreen ({share:.1%} of the pixels)")
 
     # F1 from fullscreen re-opens windowed at 640x480: no mode change, no question.
     run.press(first, "F1")
-    second, picture = wait_for_torus(run, TITLE, "windowed", other_than=first[0])
+    second, _ = wait_for_torus(run, "windowed", "in the new context", other_than=first[0])
     run.check((second[2], second[3]) == (640, 480),
               f"windowed client area after F1 is 640x480 (got {second[2]}x{second[3]})")
     run.check(not any(w[1] == FALLBACK for w in run.windows()), "no fallback question")
-    share = torus_fraction(picture)
-    run.check(share > 0.03, f"the torus is drawn in the new context ({share:.1%} of the pixels)")
-
-    run.press(second, "Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+    escape_ends(run, second)
 
 
 DESKTOP = ((1280, 1024), (1280, 1024))  # the output's mode and the screen's size
@@ -262,22 +268,15 @@ def case_fullscreen_modes(run):
     # A display with several modes: Yes really switches it to 1024x768, Escape puts the
     # desktop's 1280x1024 back.
     run.check(run.mode() == DESKTOP, f"the desktop starts at 1280x1024 ({run.mode()})")
-    run.start()
-    run.answer(QUESTION, "Return")
+    started(run, "Return")
     run.wait_for_mode((1024, 768))
-    win, picture = wait_for_torus(run, TITLE, "fullscreen")
+    win, _ = wait_for_torus(run, "fullscreen", "fullscreen")
     run.check(run.mode()[0] == (1024, 768), f"the display at 1024x768 ({run.mode()})")
     run.check((win[2], win[3], win[4], win[5]) == (1024, 768, 0, 0),
               f"the window covers it (got {win[2]}x{win[3]} at ({win[4]}, {win[5]}))")
-    share = torus_fraction(picture)
-    run.check(share > 0.03, f"the torus is drawn fullscreen ({share:.1%} of the pixels)")
-    run.press(win, "Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
-    deadline = time.monotonic() + 5.0
-    while run.mode() != DESKTOP and time.monotonic() < deadline:
-        time.sleep(0.1)
-    run.check(run.mode() == DESKTOP, f"the desktop's mode is back ({run.mode()})")
+    escape_ends(run, win)
+    run.check(wait_for_mode_back(run, run.mode, DESKTOP),
+              f"the desktop's mode is back ({run.mode()})")
 
 
 def case_primary_right(run):
@@ -290,9 +289,8 @@ def case_primary_right(run):
     layout = lambda: [line for line in run.x("xrandr").splitlines() if " connected" in line]
     before = layout()
     print(f"[{run.name}] before: {before}", flush=True)
-    run.start()
-    run.answer(QUESTION, "Return")
-    win, picture = wait_for_torus(run, TITLE, "fullscreen")
+    started(run, "Return")
+    win, _ = wait_for_torus(run, "fullscreen", "fullscreen")
     during = layout()
     print(f"[{run.name}] fullscreen: {during}", flush=True)
     run.check(any(line.startswith("DUMMY0 connected primary 1024x768+1280+0") for line in during)
@@ -301,13 +299,8 @@ def case_primary_right(run):
     run.check((win[2], win[3], win[4], win[5]) == (1024, 768, 1280, 0),
               f"the window at the primary's top-left (got {win[2]}x{win[3]} at "
               f"({win[4]}, {win[5]}))")
-    run.press(win, "Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
-    deadline = time.monotonic() + 5.0
-    while layout() != before and time.monotonic() < deadline:
-        time.sleep(0.1)
-    run.check(layout() == before, f"both monitors as before ({layout()})")
+    escape_ends(run, win)
+    run.check(wait_for_mode_back(run, layout, before), f"both monitors as before ({layout()})")
 
 
 def case_options(run):
@@ -354,29 +347,20 @@ def case_file_argument(run):
     """A picture dropped on the program's icon comes as its path: the program starts as
     without it, and names it on standard error."""
     path = "Z:" + os.path.join(run.args.data, "Reflect.bmp").replace("/", "\\")
-    run.start(arguments=[path])
-    run.answer(QUESTION, "n")
-    win, picture = wait_for_torus(run, TITLE, "file-argument")
-    share = torus_fraction(picture)
-    run.check(share > 0.03, f"the torus is drawn ({share:.1%} of the pixels)")
-    run.press(win, "Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+    started(run, "n", arguments=[path])
+    win, _ = wait_for_torus(run, "file-argument", "in a window")
+    escape_ends(run, win)
     wanted = [f"torus-viewer: ignored '{path}' (not an option)"]
     run.check(run.cause_lines() == wanted, f"standard error names it: {run.cause_lines()}")
 
 
 def case_option_window(run):
     run.start(arguments=["--window"])
-    win, picture = wait_for_torus(run, TITLE, "option-window")
+    win, _ = wait_for_torus(run, "option-window", "in a window")
     shown = [w[1] for w in run.windows()]
     run.check(QUESTION not in shown, f"no start question ({shown})")
     run.check((win[2], win[3]) == (1024, 768), f"a 1024x768 window (got {win[2]}x{win[3]})")
-    share = torus_fraction(picture)
-    run.check(share > 0.03, f"the torus is drawn ({share:.1%} of the pixels)")
-    run.press(win, "Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends the program with exit code 27 (got {code})")
+    escape_ends(run, win)
 
 
 CASES = {

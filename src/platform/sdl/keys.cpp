@@ -134,10 +134,12 @@ const KeyMapping kKeyMappings[] = {
 };
 const size_t kKeyMappingCount = sizeof(kKeyMappings) / sizeof(kKeyMappings[0]);
 
-static int virtualKeyByScancode[SDL_NUM_SCANCODES];
-static bool scancodeTableFilled = false;
+namespace {
 
-static void FillScancodeTable()
+int virtualKeyByScancode[SDL_NUM_SCANCODES];
+bool scancodeTableFilled = false;
+
+void FillScancodeTable()
 {
     for (int& virtualKey : virtualKeyByScancode) virtualKey = kNoVirtualKey;
     for (size_t i = 0; i < kKeyMappingCount; ++i) {
@@ -145,6 +147,8 @@ static void FillScancodeTable()
     }
     scancodeTableFilled = true;
 }
+
+}  // namespace
 
 int VirtualKeyFor(const SDL_Keysym& key)
 {

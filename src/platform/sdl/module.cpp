@@ -6,17 +6,19 @@
 
 #include "platform/sdl/internal.h"
 
-static PlatformInstance programInstance = {0};
-static PlatformIcon systemIcons[] = {{IDI_APPLICATION}, {IDI_WINLOGO}};
-static PlatformCursor arrowCursor = {IDC_ARROW};
-static int cursorDisplayCount = 0;
+namespace {
+
+PlatformInstance programInstance = {0};
+PlatformIcon systemIcons[] = {{IDI_APPLICATION}, {IDI_WINLOGO}};
+PlatformCursor arrowCursor = {IDC_ARROW};
+int cursorDisplayCount = 0;
 
 // How long to wait before the one more try at a display that refused the connection.
 constexpr int kRetryAfterResetMs = 250;
 // Why the named display refused video, once it has; empty until then.
-static std::string videoRefusal;
+std::string videoRefusal;
 
-static bool StartVideo()
+bool StartVideo()
 {
 #ifdef PLATFORM_TEST_SEAM
     if (winapi_detail::SeamVideoStartFails()) return SDL_SetError("x11 not available") == 0;
@@ -24,6 +26,8 @@ static bool StartVideo()
     winapi_detail::BeginX11VideoStart();
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
+
+}  // namespace
 
 namespace winapi_detail {
 

@@ -4,17 +4,21 @@
 
 #include "platform/sdl/internal.h"
 
-static std::bitset<OP_COUNT> failingOperations;
-static std::deque<int> queuedAnswers;
-static bool answerAllBoxes = false;
-static int lowestDepthServed = 0;
-static std::vector<RecordedMessageBox> recordedBoxes;
-static std::vector<std::string> callLog;
-static int lastBoxReport = kNoBoxReport;
-static std::string dialogProgram;
-static int dialogRunsWithinMs = 0;
-static int dialogShownWithinMs = 0;
-static int failingVideoStarts = 0;
+namespace {
+
+std::bitset<OP_COUNT> failingOperations;
+std::deque<int> queuedAnswers;
+bool answerAllBoxes = false;
+int lowestDepthServed = 0;
+std::vector<RecordedMessageBox> recordedBoxes;
+std::vector<std::string> callLog;
+int lastBoxReport = kNoBoxReport;
+std::string dialogProgram;
+int dialogRunsWithinMs = 0;
+int dialogShownWithinMs = 0;
+int failingVideoStarts = 0;
+
+}  // namespace
 
 void SeamReset()
 {

@@ -49,7 +49,9 @@ HWND CreateTestWindow(DWORD style, int width, int height, const char* title)
                            GetModuleHandleA(nullptr), nullptr);
 }
 
-static void PumpOnce()
+namespace {
+
+void PumpOnce()
 {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -61,6 +63,8 @@ static void PumpOnce()
         DispatchMessageA(&msg);
     }
 }
+
+}  // namespace
 
 bool PumpUntil(const std::function<bool()>& done)
 {
