@@ -55,8 +55,7 @@ static __GLXextFuncPtr LookUp(const GLubyte* name)
     return lookUp(name);
 }
 
-__attribute__((visibility("default"))) void glXSwapBuffers(Display* display,
-                                                            GLXDrawable drawable)
+__attribute__((visibility("default"))) void glXSwapBuffers(Display* display, GLXDrawable drawable)
 {
     CheckedSwap(display, drawable);
 }
