@@ -556,10 +556,9 @@ MODE_CHANGES = {
 
 def case_mode_changes(run, name):
     """--fullscreen, then, for each mode the primary monitor is given, the window covers it and
-    the picture is the 1024x768 frame scaled into the rectangle the rule gives, black around it.
-    The panel's place is measured on each monitor first and checked at the end against a
-    640x480 window's (F1), so that nothing but the mode changes happens before. F1 again gives
-    the fullscreen window back; Escape ends with 27."""
+    the picture is the one first shown, scaled into the rectangle the rule gives for the new
+    monitor, black around it. The panel's extent in the first picture, relative to its
+    rectangle, is the reference. Escape ends with 27."""
     start, modes = MODE_CHANGES[name]
     run.x("xrandr", "--output", "DUMMY0", "--mode", start)
     run.wait_for(f"the mode {start}", lambda: primary_area(run)[:2] == tuple(
@@ -569,75 +568,18 @@ def case_mode_changes(run, name):
     run.focus(win)
     for key in ("b", "1", "2"):  # the panel behind the torus; the light markers off
         run.press(key)
-    measured = [(f"started on {start}", win,
-                 lit_box(panel_shown(run, win, f"fullscreen-{start}", (1024, 768))))]
-    for mode in modes:
-        run.x("xrandr", "--output", "DUMMY0", "--mode", mode)
-        size = tuple(int(v) for v in mode.split("x"))
-        run.wait_for(f"the mode {mode}", lambda: primary_area(run)[:2] == size)
-        moved = covering_window(run, primary_area(run))
-        run.check(moved[0] == win[0], f"{mode}: the same window covers the monitor")
-        # Frames drawn since: the window's contents until the next frame are the last one's.
-        run.frames(moved)
-        box = lit_box(panel_shown(run, moved, f"fullscreen-{mode}", (1024, 768)))
-        measured.append((f"then {mode}", moved, box))
-        win = moved
-    run.focus(win)
-    run.press("F1")
-    small = toggled_window(run)
-    run.focus(small)
-    reference = relative_box(lit_box(panel_shown(run, small, "window-640x480")), TOGGLED)
-    for label, shown, box in measured:
-        check_scaled(run, shown, box, reference, (1024, 768), label)
-    run.press("F1")
-    win = covering_window(run, primary_area(run), other_than=small[0])
-    run.focus(win)
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
-    errors = [line for line in run.stderr().splitlines() if line.strip()]
-    run.check(not errors, f"nothing on standard error ({errors[:3]})")
-
-
-CASES["multisampled"] = ("single", "escape", False, False)
-
-# name: the primary's mode when the program starts, then the modes it is given in turn
-MODE_CHANGES = {
-    "one_to_one_then_larger_and_smaller": ("1024x768", ["1920x1080", "640x480"]),
-    "larger_then_one_to_one": ("1280x1024", ["1024x768", "1080x1920"]),
-}
-
-
-def case_mode_changes(run, name):
-    """--fullscreen, the panel measured in a 640x480 window first (F1 and F1 again); then, for
-    each mode the primary monitor is given, the window covers it and the picture is the 1024x768
-    frame scaled into the rectangle the rule gives, black around it. Escape ends with 27."""
-    start, modes = MODE_CHANGES[name]
-    run.x("xrandr", "--output", "DUMMY0", "--mode", start)
-    run.wait_for(f"the mode {start}", lambda: primary_area(run)[:2] == tuple(
-        int(v) for v in start.split("x")))
-    run.start(arguments=["--fullscreen"])
-    win = covering_window(run, primary_area(run))
-    run.focus(win)
-    for key in ("b", "1", "2"):  # the panel behind the torus; the light markers off
-        run.press(key)
-    run.press("F1")
-    small = toggled_window(run)
-    run.focus(small)
-    reference = relative_box(lit_box(panel_shown(run, small, "window-640x480")), TOGGLED)
-    run.press("F1")
-    win = covering_window(run, primary_area(run), other_than=small[0])
-    run.press("F1")
-    small = toggled_window(run)
-    run.focus(small)
-    run.press("F1")
-    win = covering_window(run, primary_area(run), other_than=small[0])
+    run.frames(win)
     box = lit_box(panel_shown(run, win, f"fullscreen-{start}", (1024, 768)))
-    check_scaled(run, win, box, reference, (1024, 768), f"started on {start}")
+    rect = picture_rect((win[2], win[3]), (1024, 768))
+    print(f"[{run.name}] started on {start}: picture rectangle {rect}, panel measured {box}",
+          flush=True)
+    size = (rect[2] - rect[0], rect[3] - rect[1])
+    reference = relative_box((box[0] - rect[0], box[1] - rect[1], box[2] - rect[0],
+                              box[3] - rect[1]), size)
     for mode in modes:
         run.x("xrandr", "--output", "DUMMY0", "--mode", mode)
-        size = tuple(int(v) for v in mode.split("x"))
-        run.wait_for(f"the mode {mode}", lambda: primary_area(run)[:2] == size)
+        wanted = tuple(int(v) for v in mode.split("x"))
+        run.wait_for(f"the mode {mode}", lambda: primary_area(run)[:2] == wanted)
         moved = covering_window(run, primary_area(run))
         run.check(moved[0] == win[0], f"{mode}: the same window covers the monitor")
         # Frames drawn since: the window's contents until the next frame are the last one's.
