@@ -48,7 +48,7 @@ class Run(Session):
         super().__init__(name, args.shots, f"{screen}x24", timeout=TIMEOUT, poll=0.2,
                          xvfb_args=xvfb_args, server=server)
         self.env.pop("SDL_VIDEODRIVER", None)
-        if args.gl_check:
+        if getattr(args, "gl_check", None):
             # SDL loads GL from this library, which checks glGetError at every buffer swap.
             self.env["SDL_OPENGL_LIBRARY"] = args.gl_check
         self.args = args
