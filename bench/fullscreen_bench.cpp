@@ -1,7 +1,9 @@
 // What fullscreen costs on a monitor larger than the emulated display: the frame of a 1024 x 768
 // window against the same frame drawn offscreen and scaled onto a 1280 x 1024 monitor, in the same
 // run and alternating, so that both see the same machine load; and the scaled copy alone (linear,
-// and nearest for comparison). Run on a 1280 x 1024 screen (see run_benchmarks.sh).
+// and nearest for comparison). Run on a 1280 x 1024 screen (see run_benchmarks.sh). What
+// SwapBuffers costs with the copy against a plain swap, and the fullscreen frame against the
+// windowed one, run on a 1280 x 1024 screen and on a 1024 x 768 one (the 1:1 copy).
 //
 // Both windows are made through the platform layer as the program makes its fullscreen window: a
 // popup, the plain one before ChangeDisplaySettingsA, the emulated one after it. Each has its own
@@ -94,15 +96,32 @@ bool OpenBoth()
     mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
     if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) return false;
     if (!OpenBenchWindow(&fullscreen)) return false;
-    // The emulated frame is drawn offscreen only when the monitor is larger.
+    state = 1;
+    return true;
+}
+
+// The monitor is the 1280 x 1024 one the scaled copy is measured on (it holds that size).
+bool OnLargerMonitor()
+{
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof(mode);
+    mode.dmPelsWidth = kMonitorWidth;
+    mode.dmPelsHeight = kMonitorHeight;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    return ChangeDisplaySettingsA(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL;
+}
+
+// Both windows, on the 1280 x 1024 monitor, the fullscreen frame drawn offscreen.
+bool OpenBothScaled()
+{
+    if (!OpenBoth()) return false;
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    if (framebuffer == 0) {
+    if (!OnLargerMonitor() || framebuffer == 0) {
         std::fprintf(stderr, "run on a %dx%d screen: the frame is not scaled here\n", kMonitorWidth,
                      kMonitorHeight);
         return false;
     }
-    state = 1;
     return true;
 }
 
@@ -138,7 +157,7 @@ double Milliseconds(Clock::duration duration)
 // The windowed frame, the fullscreen frame and the linear copy alone, in turn.
 void BM_FullscreenOverWindowed(benchmark::State& state)
 {
-    if (!OpenBoth()) {
+    if (!OpenBothScaled()) {
         state.SkipWithError("no 1280x1024 display to emulate 1024x768 on (run under Xvfb)");
         return;
     }
@@ -169,7 +188,7 @@ BENCHMARK(BM_FullscreenOverWindowed)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void BM_ScaledCopy(benchmark::State& state)
 {
-    if (!OpenBoth()) {
+    if (!OpenBothScaled()) {
         state.SkipWithError("no 1280x1024 display to emulate 1024x768 on (run under Xvfb)");
         return;
     }
@@ -179,5 +198,62 @@ void BM_ScaledCopy(benchmark::State& state)
     for (auto _ : state) ScaledCopy(filter);
 }
 BENCHMARK(BM_ScaledCopy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What SwapBuffers itself costs: the windowed window's (the swap alone) against the fullscreen
+// window's (on a larger monitor the copy scaled onto it, on a monitor of the emulated size the
+// 1:1 copy, then the swap), alternating, nothing drawn in between; each ends with glFinish.
+// Runs on either screen: 1280 x 1024 or 1024 x 768 (the label says which).
+void BM_PresentOverSwap(benchmark::State& state)
+{
+    if (!OpenBoth()) {
+        state.SkipWithError("no display to emulate 1024x768 on (run under Xvfb)");
+        return;
+    }
+    state.SetLabel(OnLargerMonitor() ? "monitor 1280x1024" : "monitor 1024x768");
+    Clock::duration swapTime{}, presentTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        wglMakeCurrent(windowed.deviceContext, windowed.renderContext);
+        SwapBuffers(windowed.deviceContext);
+        glFinish();
+        const auto t1 = Clock::now();
+        wglMakeCurrent(fullscreen.deviceContext, fullscreen.renderContext);
+        SwapBuffers(fullscreen.deviceContext);
+        glFinish();
+        const auto t2 = Clock::now();
+        swapTime += t1 - t0;
+        presentTime += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["swap_ms"] = Milliseconds(swapTime) / n;
+    state.counters["present_ms"] = Milliseconds(presentTime) / n;
+    state.counters["copy_ms"] = Milliseconds(presentTime - swapTime) / n;
+}
+BENCHMARK(BM_PresentOverSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frame of the default scene windowed and fullscreen, alternating, on either screen: on a
+// monitor of the emulated size the fullscreen frame is the windowed one plus the 1:1 copy.
+void BM_FrameOverWindowed(benchmark::State& state)
+{
+    if (!OpenBoth()) {
+        state.SkipWithError("no display to emulate 1024x768 on (run under Xvfb)");
+        return;
+    }
+    state.SetLabel(OnLargerMonitor() ? "monitor 1280x1024" : "monitor 1024x768");
+    Clock::duration windowedTime{}, fullscreenTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Frame(windowed);
+        const auto t1 = Clock::now();
+        Frame(fullscreen);
+        const auto t2 = Clock::now();
+        windowedTime += t1 - t0;
+        fullscreenTime += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["windowed_ms"] = Milliseconds(windowedTime) / n;
+    state.counters["fullscreen_ms"] = Milliseconds(fullscreenTime) / n;
+}
+BENCHMARK(BM_FrameOverWindowed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

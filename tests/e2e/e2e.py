@@ -56,6 +56,9 @@ class Run(Session):
         super().__init__(name, args.shots, f"{screen}x24", timeout=TIMEOUT, poll=0.2,
                          xvfb_args=xvfb_args, server=server)
         self.env.pop("SDL_VIDEODRIVER", None)
+        if getattr(args, "gl_check", None):
+            # SDL loads GL from this library, which checks glGetError at every buffer swap.
+            self.env["SDL_OPENGL_LIBRARY"] = args.gl_check
         self.args = args
         self.workdir = workdir or args.data
         self.stderr_path = os.path.join(self.shots, "stderr.txt")
@@ -1164,6 +1167,8 @@ def case_arguments(cases):
     parser.add_argument("--send-close", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--version", required=True, help="the version --version prints")
+    parser.add_argument("--gl-check", help="the GL library that reports GL errors at each swap")
+    parser.add_argument("--msaa-visual", help="the program that names a multisampled visual")
     parser.add_argument("--seed", type=int,
                         help="seed of the case's random choices (default: $E2E_SEED, else a new "
                              "one); printed, so that a failed run can be replayed")
@@ -1175,8 +1180,9 @@ def case_arguments(cases):
     random.seed(seed)
     print(f"[{args.case}] random seed {seed} (replay: E2E_SEED={seed} ctest -R {args.case})",
           flush=True)
-    for name in ("exe", "data", "send_close", "shots"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
+    for name in ("exe", "data", "send_close", "shots", "gl_check", "msaa_visual"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     return args
 
@@ -1197,6 +1203,14 @@ def run_case(run, function, cleanup=None):
         run.close()
         if cleanup is not None:
             cleanup()
+    # A GL error in any frame of any viewer the case started fails it (--gl-check's lines).
+    for log in sorted(os.listdir(run.shots)):
+        if log.startswith("stderr") and log.endswith(".txt"):
+            with open(os.path.join(run.shots, log), errors="replace") as lines:
+                errors = [line.strip() for line in lines if line.startswith("gl-error-check:")]
+            if errors:
+                run.failures.append(f"{log}: {errors[:3]}")
+                print(f"[{run.name}] FAILED: {log}: {errors[:3]}", flush=True)
     print(f"[{run.name}] screenshots kept in {run.shots}")
     if run.failures:
         print(f"[{run.name}] {len(run.failures)} check(s) failed", flush=True)

@@ -530,6 +530,76 @@ CASES["weston_fullscreen"] = ("weston:1280x1024", False, case_weston_fullscreen)
 CASES["weston_windowed"] = ("weston:1280x1024", False, case_weston_windowed)
 
 
+# The picture path: a multisampled window, and the primary monitor's mode changed while
+# fullscreen without a window manager (started 1:1, then larger and smaller; started larger,
+# then 1:1). -----------------------------------------------------------------------------------
+
+def case_multisampled(run):
+    """A window with a multisampled framebuffer (SDL told to use a multisampled GLX visual, as a
+    driver that forces antialiasing gives every window): the fullscreen picture is shown,
+    scaled and centred, as in single_escape, with no GL error in any frame."""
+    found = run.x(run.args.msaa_visual).split()
+    run.check(len(found) == 2 and int(found[1]) > 1, f"a multisampled visual: {found}")
+    run.env["SDL_VIDEO_X11_WINDOW_VISUALID"] = found[0]
+    print(f"[{run.name}] visual {found[0]}, {found[1]} samples", flush=True)
+    case_layout(run, "multisampled")
+
+
+LAYOUT_CASES["multisampled"] = ("single", "escape", False, False)
+
+# name: the primary's mode when the program starts, then the modes it is given in turn
+MODE_CHANGES = {
+    "one_to_one_then_larger_and_smaller": ("1024x768", ["1920x1080", "640x480"]),
+    "larger_then_one_to_one": ("1280x1024", ["1024x768", "1080x1920"]),
+}
+
+
+def case_mode_changes(run, name):
+    """--fullscreen, then, for each mode the primary monitor is given, the window covers it and
+    the picture is the one first shown, scaled into the rectangle the rule gives for the new
+    monitor, black around it. The panel's extent in the first picture, relative to its
+    rectangle, is the reference. Escape ends with 27."""
+    start, modes = MODE_CHANGES[name]
+    run.x("xrandr", "--output", "DUMMY0", "--mode", start)
+    run.wait_for(f"the mode {start}", lambda: primary_area(run)[:2] == tuple(
+        int(v) for v in start.split("x")))
+    run.start(arguments=["--fullscreen"])
+    win = covering_window(run, primary_area(run))
+    run.focus(win)
+    for key in ("b", "1", "2"):  # the panel behind the torus; the light markers off
+        run.press(key)
+    run.frames(win)
+    box = lit_box(panel_shown(run, win, f"fullscreen-{start}", (1024, 768)))
+    rect = picture_rect((win[2], win[3]), (1024, 768))
+    print(f"[{run.name}] started on {start}: picture rectangle {rect}, panel measured {box}",
+          flush=True)
+    size = (rect[2] - rect[0], rect[3] - rect[1])
+    reference = relative_box((box[0] - rect[0], box[1] - rect[1], box[2] - rect[0],
+                              box[3] - rect[1]), size)
+    for mode in modes:
+        run.x("xrandr", "--output", "DUMMY0", "--mode", mode)
+        wanted = tuple(int(v) for v in mode.split("x"))
+        run.wait_for(f"the mode {mode}", lambda: primary_area(run)[:2] == wanted)
+        moved = covering_window(run, primary_area(run))
+        run.check(moved[0] == win[0], f"{mode}: the same window covers the monitor")
+        # Frames drawn since: the window's contents until the next frame are the last one's.
+        run.frames(moved)
+        box = lit_box(panel_shown(run, moved, f"fullscreen-{mode}", (1024, 768)))
+        check_scaled(run, moved, box, reference, (1024, 768), f"then {mode}")
+        win = moved
+    run.focus(win)
+    run.press("Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    errors = [line for line in run.stderr().splitlines() if line.strip()]
+    run.check(not errors, f"nothing on standard error ({errors[:3]})")
+
+
+CASES["multisampled"] = ("xorg", False, case_multisampled)
+for _name in MODE_CHANGES:
+    CASES[_name] = ("xorg", False, lambda run, n=_name: case_mode_changes(run, n))
+
+
 def main():
     args = e2e.case_arguments(CASES)
     screen, openbox, function = CASES[args.case]

@@ -168,6 +168,8 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext)
     if (renderContext == nullptr) {
         if (PLATFORM_SEAM_FAILS(OP_RELEASE_CURRENT, "wglMakeCurrent(NULL)")) return FALSE;
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GL_GetCurrentContext() == nullptr) return TRUE;
+        PlatformRenderContext* current = CurrentRenderContext();
+        if (current != nullptr) UnbindOffscreen(current);
         if (SDL_GL_MakeCurrent(nullptr, nullptr) == 0) return TRUE;
         RecordSdlFailure("the OpenGL context cannot be released");
         return FALSE;

@@ -83,11 +83,12 @@ struct PlatformRenderContext {
     // The offscreen framebuffer of an emulated display, in this context (0 for none), and its
     // size; its objects go with the context.
     unsigned int framebuffer;
-    unsigned int colourBuffer;
+    unsigned int colourTexture;
     unsigned int depthBuffer;
     int offscreenWidth;
     int offscreenHeight;
     PlatformWindow* offscreenWindow;  // the window it is shown on
+    bool windowMultisampled;          // that window's own framebuffer has sample buffers
 };
 
 namespace winapi_detail {
@@ -228,9 +229,12 @@ struct PictureRect {
     int height;
 };
 PictureRect PlacePicture(int areaWidth, int areaHeight, int pictureWidth, int pictureHeight);
-// Called once the context is current on the window: a window of an emulated display that is
-// larger than it gets its frames drawn into an offscreen framebuffer of the emulated size.
+// Called once the context is current on the window: a window of an emulated display gets its
+// frames drawn into an offscreen framebuffer of the emulated size; any other window, the
+// window's own framebuffer.
 void BindOffscreen(PlatformRenderContext* context, PlatformWindow* window);
+// Called before the current context is released: the window's own framebuffer bound again.
+void UnbindOffscreen(PlatformRenderContext* context);
 // For SwapBuffers: scales the current context's offscreen frame onto the window and swaps, with
 // the program's GL state as it was. False when the window has no offscreen frame to show.
 bool PresentOffscreen(PlatformWindow* window);

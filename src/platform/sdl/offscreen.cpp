@@ -1,12 +1,30 @@
 // The emulated display's picture: the program draws into an offscreen framebuffer of the
-// emulated size, and SwapBuffers scales it onto the window that covers the monitor, centred with
-// its shape kept (black bars on the sides that are left), filtered linearly, then swaps.
+// emulated size, and SwapBuffers copies it onto the window that covers the monitor, centred with
+// its shape kept (black bars on the sides that are left), filtered linearly, then swaps. A
+// monitor of exactly the emulated size gets the same path with a plain 1:1 copy, so that a later
+// change of the monitor (another mode, another primary monitor) only changes the copy's scale.
 //
-// The program is a GL 1.1 program and knows nothing of framebuffer objects: to it the offscreen
-// framebuffer is the window's. The layer binds it when the context is made current, and around
-// the copy it saves and puts back every piece of GL state it touches (the framebuffer bindings,
-// the scissor test, sRGB writes, the colour mask and clear colour), so that the program's state
-// after SwapBuffers is what it was before.
+// The program is a GL 1.1 program and knows nothing of framebuffer objects. The layer binds the
+// offscreen framebuffer when the context is made current on the window, binds the window's own
+// (0) when the context is made current on another window or released, and brackets the copy
+// with glPushAttrib/glPopAttrib, so that the state the copy changes (scissor test and box, sRGB
+// writes, colour mask, clear colour, viewport, and for the textured copy everything it sets) is
+// what the program left, without reading it back each frame.
+//
+// The framebuffer is not invisible to the program, though. While it is bound, the program must
+// not:
+// - call glDrawBuffer or glReadBuffer with GL_BACK, GL_FRONT, GL_LEFT or any other buffer of a
+//   window (GL_INVALID_OPERATION on a framebuffer object; its one buffer is GL_COLOR_ATTACHMENT0,
+//   which a program that never names a buffer always draws into and reads from);
+// - bind framebuffer objects of its own and bind 0 to come back: 0 is the window's own
+//   framebuffer, which the next copy overwrites, not the emulated display;
+// - call SwapBuffers with its attribute stack full (the copy pushes one level);
+// - expect glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING) to be 0, or the front buffer to hold the
+//   last frame: there is no front buffer, and the window's back buffer holds the scaled copy.
+//
+// A window whose own framebuffer is multisampled (a driver set to force antialiasing) cannot be
+// the target of a copy by glBlitFramebuffer from a single-sampled one (GL_INVALID_OPERATION);
+// there the frame, a texture, is drawn as a quad instead.
 //
 // NOTE: where the GL has no framebuffer objects (below 3.0 and without ARB_framebuffer_object),
 // nothing can be scaled: the window is made the emulated size instead, in the middle of the
@@ -16,6 +34,8 @@
 #include "platform/sdl/internal.h"
 
 namespace {
+
+using winapi_detail::PictureRect;
 
 struct FramebufferCalls {
     bool loaded;
@@ -28,6 +48,7 @@ struct FramebufferCalls {
     PFNGLBINDRENDERBUFFERPROC BindRenderbuffer;
     PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers;
     PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
     PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
@@ -64,43 +85,70 @@ bool HaveFramebufferObjects()
                    Load(&gl.BindRenderbuffer, "glBindRenderbuffer") &&
                    Load(&gl.DeleteRenderbuffers, "glDeleteRenderbuffers") &&
                    Load(&gl.RenderbufferStorage, "glRenderbufferStorage") &&
+                   Load(&gl.FramebufferTexture2D, "glFramebufferTexture2D") &&
                    Load(&gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
                    Load(&gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
                    Load(&gl.BlitFramebuffer, "glBlitFramebuffer");
     return gl.available;
 }
 
-// The framebuffer, its colour buffer (8 bits a channel, no alpha, as the window's visual) and its
-// depth buffer (the visual's depth bits). False, with nothing left behind, when the GL refuses.
-bool CreateOffscreen(PlatformRenderContext* context, int width, int height, int depthBits)
+void DeleteOffscreen(PlatformRenderContext* context)
 {
-    GLint renderbuffer = 0;
+    GLuint framebuffer = context->framebuffer;
+    GLuint texture = context->colourTexture;
+    GLuint depth = context->depthBuffer;
+    gl.DeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    gl.DeleteRenderbuffers(1, &depth);
+    context->framebuffer = 0;
+    context->colourTexture = 0;
+    context->depthBuffer = 0;
+    context->offscreenWindow = nullptr;
+}
+
+// The framebuffer, its colour buffer (a texture of 8 bits a channel, no alpha, as the window's
+// visual, so that a quad can show it too) and its depth buffer (the visual's depth bits), left
+// bound. False, with nothing left behind, when the GL refuses. The window's own framebuffer is
+// bound when this is called.
+bool CreateOffscreen(PlatformRenderContext* context, PlatformWindow* window)
+{
+    int width = window->emulatedWidth, height = window->emulatedHeight;
+    // Made once for a window: reading the bindings back here costs nothing per frame.
+    GLint texture = 0, renderbuffer = 0, samples = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
-    GLuint buffers[2] = {0, 0};
-    GLuint framebuffer = 0;
-    gl.GenRenderbuffers(2, buffers);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    GLuint colour = 0, depth = 0, framebuffer = 0;
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    gl.GenRenderbuffers(1, &depth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
     gl.RenderbufferStorage(GL_RENDERBUFFER,
-                           depthBits >= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, width,
-                           height);
+                           window->depthBits >= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
+                           width, height);
     gl.BindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
     gl.GenFramebuffers(1, &framebuffer);
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    context->framebuffer = framebuffer;
+    context->colourTexture = colour;
+    context->depthBuffer = depth;
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.DeleteFramebuffers(1, &framebuffer);
-        gl.DeleteRenderbuffers(2, buffers);
+        DeleteOffscreen(context);
         return false;
     }
-    context->framebuffer = framebuffer;
-    context->colourBuffer = buffers[0];
-    context->depthBuffer = buffers[1];
     context->offscreenWidth = width;
     context->offscreenHeight = height;
+    context->offscreenWindow = window;
+    context->windowMultisampled = samples > 0;
     return true;
 }
 
@@ -116,6 +164,58 @@ void ShrinkToEmulatedSize(PlatformWindow* window)
     SDL_SetWindowSize(window->sdlWindow, window->emulatedWidth, window->emulatedHeight);
     SDL_SetWindowPosition(window->sdlWindow, left, top);
     window->unscaledFallback = true;
+}
+
+// The copy by glBlitFramebuffer: the bars cleared, the frame scaled into its rectangle.
+void BlitPicture(const PlatformRenderContext* context, const PictureRect& place, int bottom,
+                 int width, int height)
+{
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context->framebuffer);
+    if (place.width != width || place.height != height) glClear(GL_COLOR_BUFFER_BIT);
+    bool oneToOne =
+        place.width == context->offscreenWidth && place.height == context->offscreenHeight;
+    gl.BlitFramebuffer(0, 0, context->offscreenWidth, context->offscreenHeight, place.x, bottom,
+                       place.x + place.width, bottom + place.height, GL_COLOR_BUFFER_BIT,
+                       oneToOne ? GL_NEAREST : GL_LINEAR);
+}
+
+// The copy as a textured quad, for a window framebuffer that a blit cannot write. Whatever of
+// the fixed-function pipeline could change a fragment on its way is switched off; glPopAttrib
+// puts it back, and the three matrices are pushed and popped.
+void DrawPictureQuad(const PlatformRenderContext* context, const PictureRect& place, int bottom)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    static const GLenum kOff[] = {
+        GL_LIGHTING,      GL_DEPTH_TEST,    GL_BLEND,          GL_ALPHA_TEST,      GL_FOG,
+        GL_CULL_FACE,     GL_STENCIL_TEST,  GL_COLOR_LOGIC_OP, GL_POLYGON_STIPPLE, GL_TEXTURE_1D,
+        GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R,  GL_TEXTURE_GEN_Q,   GL_CLIP_PLANE0,
+        GL_CLIP_PLANE1,   GL_CLIP_PLANE2,   GL_CLIP_PLANE3,    GL_CLIP_PLANE4,     GL_CLIP_PLANE5};
+    for (GLenum capability : kOff) glDisable(capability);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glViewport(place.x, bottom, place.width, place.height);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, context->colourTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    static const GLenum kMatrices[] = {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW};
+    for (GLenum matrix : kMatrices) {
+        glMatrixMode(matrix);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    for (GLenum matrix : kMatrices) {
+        glMatrixMode(matrix);
+        glPopMatrix();
+    }
 }
 
 }  // namespace
@@ -143,26 +243,30 @@ PictureRect PlacePicture(int areaWidth, int areaHeight, int pictureWidth, int pi
 
 void BindOffscreen(PlatformRenderContext* context, PlatformWindow* window)
 {
-    if (window->emulatedWidth <= 0) return;
-    if (context->framebuffer != 0) {
-        if (context->offscreenWindow == window)
-            gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
+    if (context->framebuffer != 0 && context->offscreenWindow == window) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
         return;
     }
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window->sdlWindow, &width, &height);
-    // Shown 1:1: the program draws straight into the window.
-    if (width == window->emulatedWidth && height == window->emulatedHeight) return;
-    if (!HaveFramebufferObjects() || !CreateOffscreen(context, window->emulatedWidth,
-                                                      window->emulatedHeight, window->depthBits)) {
+    // The context goes to another window: that window's own framebuffer, or a new offscreen
+    // one if it shows an emulated display too.
+    if (context->framebuffer != 0) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (window->emulatedWidth > 0) DeleteOffscreen(context);
+    }
+    if (window->emulatedWidth <= 0) return;
+    if (!HaveFramebufferObjects() || !CreateOffscreen(context, window)) {
         ShrinkToEmulatedSize(window);
         return;
     }
-    context->offscreenWindow = window;
     // A new context starts with the viewport and scissor box of its first drawable: that is the
     // emulated display's, as on a monitor of that size.
     glViewport(0, 0, window->emulatedWidth, window->emulatedHeight);
     glScissor(0, 0, window->emulatedWidth, window->emulatedHeight);
+}
+
+void UnbindOffscreen(PlatformRenderContext* context)
+{
+    if (context->framebuffer != 0) gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool PresentOffscreen(PlatformWindow* window)
@@ -172,47 +276,32 @@ bool PresentOffscreen(PlatformWindow* window)
     if (context == nullptr || context->framebuffer == 0 || context->offscreenWindow != window)
         return false;
 
-    // The program's state that the copy touches.
-    GLint drawFramebuffer = 0, readFramebuffer = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    GLboolean srgb = gl.srgbState ? glIsEnabled(GL_FRAMEBUFFER_SRGB) : GL_FALSE;
-    GLfloat clearColour[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    GLboolean colourMask[4];
-    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window->sdlWindow, &width, &height);
     PictureRect place =
         PlacePicture(width, height, context->offscreenWidth, context->offscreenHeight);
     // GL counts rows from the bottom.
     int bottom = height - place.y - place.height;
-    bool oneToOne =
-        place.width == context->offscreenWidth && place.height == context->offscreenHeight;
 
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context->framebuffer);
+    // The program's state that the copy changes, kept by GL itself. It is pushed and popped with
+    // the offscreen framebuffer bound, so that the draw buffer the colour group holds is that
+    // framebuffer's own both times.
+    glPushAttrib(context->windowMultisampled
+                     ? GL_ALL_ATTRIB_BITS
+                     : GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_VIEWPORT_BIT);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (scissor) glDisable(GL_SCISSOR_TEST);
-    if (srgb) glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_SCISSOR_TEST);
+    if (gl.srgbState) glDisable(GL_FRAMEBUFFER_SRGB);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The bars: black, every frame, since the back buffer holds nothing certain after a swap.
-    if (place.width != width || place.height != height) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    gl.BlitFramebuffer(0, 0, context->offscreenWidth, context->offscreenHeight, place.x, bottom,
-                       place.x + place.width, bottom + place.height, GL_COLOR_BUFFER_BIT,
-                       oneToOne ? GL_NEAREST : GL_LINEAR);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (context->windowMultisampled)
+        DrawPictureQuad(context, place, bottom);
+    else
+        BlitPicture(context, place, bottom, width, height);
     SDL_GL_SwapWindow(window->sdlWindow);
-
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-    if (srgb) glEnable(GL_FRAMEBUFFER_SRGB);
-    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
+    glPopAttrib();
     return true;
 }
 

@@ -4,9 +4,11 @@
 // offscreen, are scaled onto the monitor with the program's GL state kept.
 #include <gtest/gtest.h>
 
+#include <GL/glx.h>
 #include <SDL_opengl.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -49,6 +51,57 @@ void ExpectScreen(int width, int height)
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
     ASSERT_EQ(desktop.w, width) << "run through with-xvfb.sh " << width << "x" << height;
     ASSERT_EQ(desktop.h, height);
+}
+
+// The id of a multisampled visual of the display ("0x3e0"), as glXChooseFBConfig finds one, or
+// an empty string.
+std::string MultisampledVisual()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return "";
+    static const int wanted[] = {GLX_X_RENDERABLE,
+                                 True,
+                                 GLX_DRAWABLE_TYPE,
+                                 GLX_WINDOW_BIT,
+                                 GLX_RENDER_TYPE,
+                                 GLX_RGBA_BIT,
+                                 GLX_DOUBLEBUFFER,
+                                 True,
+                                 GLX_RED_SIZE,
+                                 8,
+                                 GLX_GREEN_SIZE,
+                                 8,
+                                 GLX_BLUE_SIZE,
+                                 8,
+                                 GLX_DEPTH_SIZE,
+                                 16,
+                                 GLX_SAMPLE_BUFFERS,
+                                 1,
+                                 GLX_SAMPLES,
+                                 4,
+                                 None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
+    std::string id;
+    XVisualInfo* visual = count > 0 ? glXGetVisualFromFBConfig(display, configs[0]) : nullptr;
+    if (visual != nullptr) {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%lx", (unsigned long)visual->visualid);
+        id = text;
+        XFree(visual);
+    }
+    if (configs != nullptr) XFree(configs);
+    XCloseDisplay(display);
+    return id;
+}
+
+// The window's visual as xwininfo names it ("0x3e0").
+std::string XwininfoVisual(unsigned long xWindow)
+{
+    std::string info = RunCommand("xwininfo -id " + std::to_string(xWindow));
+    size_t at = info.find("Visual: ");
+    if (at == std::string::npos) return "";
+    return info.substr(at + 8, info.find('\n', at) - at - 8);
 }
 
 // What xrandr says of the screen: it must be the same before, during and after.
@@ -138,50 +191,6 @@ TEST_F(ExactScreen, TheSeamsDisplayRefusesLowDepthsButNotARequestWithoutOne)
     EXPECT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
 }
 
-TEST_F(ExactScreen, PopupOfTheMonitorsOwnSizeIsShownOneToOne)
-{
-    ExpectScreen(1024, 768);
-    ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
-    HWND window = ShownPopup(1024, 768);
-    ASSERT_NE(window, nullptr);
-    const ReceivedMessage* size = FindReceived(WM_SIZE, SIZE_RESTORED);
-    ASSERT_NE(size, nullptr);
-    EXPECT_EQ(size->lParam, MAKELPARAM(1024, 768));
-    unsigned long xWindow = XWindowOf(window);
-    EXPECT_EQ(XwininfoField(xWindow, "Absolute upper-left X"), 0);
-    EXPECT_EQ(XwininfoField(xWindow, "Absolute upper-left Y"), 0);
-    EXPECT_EQ(XwininfoField(xWindow, "Width"), 1024);
-    EXPECT_EQ(XwininfoField(xWindow, "Height"), 768);
-    EXPECT_EQ(XwininfoField(xWindow, "Border width"), 0);
-    // Nothing to scale: the context draws straight into the window.
-    HDC dc = GetDC(window);
-    HGLRC context = nullptr;
-    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent(dc, &context));
-    GLint framebuffer = -1;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    EXPECT_EQ(framebuffer, 0);
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(context);
-}
-
-// The layer installs no signal handlers for the display: there is nothing to put back.
-TEST_F(ExactScreen, SignalsKeepTheirActionsThroughAnEmulatedDisplay)
-{
-    ExpectScreen(1024, 768);
-    const int signalNumbers[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGABRT, SIGBUS,  SIGFPE, SIGPIPE};
-    struct sigaction before[sizeof signalNumbers / sizeof signalNumbers[0]];
-    for (size_t i = 0; i < sizeof signalNumbers / sizeof signalNumbers[0]; ++i)
-        sigaction(signalNumbers[i], nullptr, &before[i]);
-    ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
-    ASSERT_NE(ShownPopup(1024, 768), nullptr);
-    for (size_t i = 0; i < sizeof signalNumbers / sizeof signalNumbers[0]; ++i) {
-        struct sigaction now;
-        sigaction(signalNumbers[i], nullptr, &now);
-        EXPECT_EQ(now.sa_handler, before[i].sa_handler) << "signal " << signalNumbers[i];
-    }
-}
-
 struct Probe {
     int x, y;
     unsigned char r, g, b;
@@ -207,6 +216,88 @@ void ExpectPixels(unsigned long xWindow, const std::vector<Probe>& probes)
         return wrong.empty();
     });
     for (const std::string& failure : wrong) ADD_FAILURE() << failure;
+}
+
+// A frame of the emulated 1024 x 768: red in the 8 columns at its left edge, green elsewhere.
+void DrawRedEdgeFrame()
+{
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 8, 768);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// That frame on the 1280 x 1024 monitor: scaled by 1.25 to 1280 x 960, centred, black bars of
+// 32 rows above and below; the 8 red columns became 10.
+void ExpectRedEdgeFrameScaled(unsigned long xWindow)
+{
+    ExpectPixels(xWindow, {{640, 5, 0, 0, 0},
+                           {640, 31, 0, 0, 0},
+                           {640, 34, 0, 255, 0},
+                           {640, 989, 0, 255, 0},
+                           {640, 993, 0, 0, 0},
+                           {640, 1020, 0, 0, 0},
+                           {2, 500, 255, 0, 0},
+                           {7, 500, 255, 0, 0},
+                           {13, 500, 0, 255, 0},
+                           {1277, 500, 0, 255, 0}});
+}
+
+TEST_F(ExactScreen, PopupOfTheMonitorsOwnSizeIsShownOneToOne)
+{
+    ExpectScreen(1024, 768);
+    ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
+    HWND window = ShownPopup(1024, 768);
+    ASSERT_NE(window, nullptr);
+    const ReceivedMessage* size = FindReceived(WM_SIZE, SIZE_RESTORED);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->lParam, MAKELPARAM(1024, 768));
+    unsigned long xWindow = XWindowOf(window);
+    EXPECT_EQ(XwininfoField(xWindow, "Absolute upper-left X"), 0);
+    EXPECT_EQ(XwininfoField(xWindow, "Absolute upper-left Y"), 0);
+    EXPECT_EQ(XwininfoField(xWindow, "Width"), 1024);
+    EXPECT_EQ(XwininfoField(xWindow, "Height"), 768);
+    EXPECT_EQ(XwininfoField(xWindow, "Border width"), 0);
+    // Drawn offscreen as on any monitor, so that a later change of the monitor rescales it; the
+    // copy is 1:1, every column where it was drawn.
+    HDC dc = GetDC(window);
+    HGLRC context = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent(dc, &context));
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_NE(framebuffer, 0);
+    DrawRedEdgeFrame();
+    ASSERT_TRUE(SwapBuffers(dc));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ExpectPixels(xWindow, {{0, 0, 255, 0, 0},
+                           {7, 767, 255, 0, 0},
+                           {8, 0, 0, 255, 0},
+                           {8, 767, 0, 255, 0},
+                           {1023, 0, 0, 255, 0},
+                           {1023, 767, 0, 255, 0}});
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+}
+
+// The layer installs no signal handlers for the display: there is nothing to put back.
+TEST_F(ExactScreen, SignalsKeepTheirActionsThroughAnEmulatedDisplay)
+{
+    ExpectScreen(1024, 768);
+    const int signalNumbers[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGABRT, SIGBUS,  SIGFPE, SIGPIPE};
+    struct sigaction before[sizeof signalNumbers / sizeof signalNumbers[0]];
+    for (size_t i = 0; i < sizeof signalNumbers / sizeof signalNumbers[0]; ++i)
+        sigaction(signalNumbers[i], nullptr, &before[i]);
+    ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
+    ASSERT_NE(ShownPopup(1024, 768), nullptr);
+    for (size_t i = 0; i < sizeof signalNumbers / sizeof signalNumbers[0]; ++i) {
+        struct sigaction now;
+        sigaction(signalNumbers[i], nullptr, &now);
+        EXPECT_EQ(now.sa_handler, before[i].sa_handler) << "signal " << signalNumbers[i];
+    }
 }
 
 TEST_F(LargerScreen, TheEmulatedDisplayIsScaledOntoTheWholeMonitor)
@@ -244,13 +335,10 @@ TEST_F(LargerScreen, TheEmulatedDisplayIsScaledOntoTheWholeMonitor)
 
     // A frame: red at the picture's left edge, green elsewhere, drawn with the program's own
     // state set to values the copy must not disturb.
-    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawRedEdgeFrame();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 8, 768);
-    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     glScissor(3, 4, 5, 6);
+    glEnable(GL_FRAMEBUFFER_SRGB);
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
     glViewport(10, 20, 300, 200);
@@ -268,6 +356,7 @@ TEST_F(LargerScreen, TheEmulatedDisplayIsScaledOntoTheWholeMonitor)
     EXPECT_EQ(framebuffer, framebufferBefore);
     EXPECT_EQ(readFramebuffer, framebufferBefore);
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_FRAMEBUFFER_SRGB));
     glGetIntegerv(GL_SCISSOR_BOX, box);
     EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{3, 4, 5, 6}));
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -281,18 +370,7 @@ TEST_F(LargerScreen, TheEmulatedDisplayIsScaledOntoTheWholeMonitor)
     EXPECT_EQ(std::vector<GLboolean>(mask, mask + 4),
               (std::vector<GLboolean>{GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE}));
 
-    // On the monitor: scaled by 1.25 to 1280 x 960, centred, black bars of 32 rows above and
-    // below; the 8 red columns became 10.
-    ExpectPixels(xWindow, {{640, 5, 0, 0, 0},
-                           {640, 31, 0, 0, 0},
-                           {640, 34, 0, 255, 0},
-                           {640, 989, 0, 255, 0},
-                           {640, 993, 0, 0, 0},
-                           {640, 1020, 0, 0, 0},
-                           {2, 500, 255, 0, 0},
-                           {7, 500, 255, 0, 0},
-                           {13, 500, 0, 255, 0},
-                           {1277, 500, 0, 255, 0}});
+    ExpectRedEdgeFrameScaled(xWindow);
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context);
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
@@ -308,6 +386,104 @@ TEST_F(LargerScreen, AWindowedPopupAfterTheEmulationEndedIsItsOwnSize)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(XwininfoField(XWindowOf(window), "Width"), 640);
     EXPECT_EQ(XwininfoField(XWindowOf(window), "Height"), 480);
+}
+
+// A driver set to force antialiasing gives every window a multisampled framebuffer, which a
+// blit cannot write: the frame is drawn as a textured quad there, with the same picture, no GL
+// error, and the program's fixed-function state and matrices as it left them.
+TEST_F(LargerScreen, AMultisampledWindowGetsTheSamePicture)
+{
+    ExpectScreen(1280, 1024);
+    const std::string visual = MultisampledVisual();
+    ASSERT_FALSE(visual.empty()) << "llvmpipe offers multisampled GLX visuals";
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual.c_str());
+    ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
+    HWND window = ShownPopup(1024, 768);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
+    ASSERT_NE(window, nullptr);
+    unsigned long xWindow = XWindowOf(window);
+    EXPECT_EQ(XwininfoVisual(xWindow), visual) << "the window has the multisampled visual";
+    HDC dc = GetDC(window);
+    HGLRC context = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent(dc, &context));
+
+    DrawRedEdgeFrame();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLenum enabled[] = {GL_LIGHTING, GL_DEPTH_TEST, GL_TEXTURE_2D,
+                              GL_BLEND,    GL_CULL_FACE,  GL_SCISSOR_TEST};
+    for (GLenum capability : enabled) glEnable(capability);
+    glBlendFunc(GL_ZERO, GL_ZERO);
+    glCullFace(GL_FRONT_AND_BACK);
+    glScissor(0, 0, 1, 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 2, 0, 2, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(5.0f, 6.0f, 7.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    ASSERT_TRUE(SwapBuffers(dc));
+
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (GLenum capability : enabled)
+        EXPECT_TRUE(glIsEnabled(capability)) << "capability 0x" << std::hex << capability;
+    GLint value = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(GLuint(value), texture);
+    glGetIntegerv(GL_MATRIX_MODE, &value);
+    EXPECT_EQ(value, GL_MODELVIEW);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+    EXPECT_EQ(value, GL_MODULATE);
+    GLfloat matrix[16] = {};
+    glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
+    EXPECT_EQ(std::vector<GLfloat>(matrix + 12, matrix + 15), (std::vector<GLfloat>{5, 6, 7}));
+    glGetFloatv(GL_PROJECTION_MATRIX, matrix);
+    EXPECT_EQ(matrix[0], 1.0f) << "glOrtho(0, 2, ...) scales x by 1";
+    ExpectRedEdgeFrameScaled(xWindow);
+    glDeleteTextures(1, &texture);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+}
+
+// The context made current on another window draws into that window; made current on the
+// emulated display's window again, into its frame.
+TEST_F(LargerScreen, TheFrameIsBoundOnlyOnItsWindow)
+{
+    ExpectScreen(1280, 1024);
+    HWND plain = ShownPopup(320, 240);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(RequestMode(1024, 768, 16), DISP_CHANGE_SUCCESSFUL);
+    HWND window = ShownPopup(1024, 768);
+    ASSERT_NE(window, nullptr);
+    HDC dc = GetDC(window);
+    HGLRC context = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent(dc, &context));
+    GLint offscreen = 0, bound = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &offscreen);
+    EXPECT_NE(offscreen, 0);
+
+    HDC plainDc = GetDC(plain);
+    HGLRC unused = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeContextCurrent(plainDc, &unused));
+    ASSERT_TRUE(wglMakeCurrent(plainDc, context));
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0) << "the plain window's own framebuffer";
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, offscreen);
+    DrawRedEdgeFrame();
+    ASSERT_TRUE(SwapBuffers(dc));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ExpectRedEdgeFrameScaled(XWindowOf(window));
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(unused);
+    wglDeleteContext(context);
 }
 
 }  // namespace
