@@ -201,9 +201,11 @@ struct _XDisplay* LayerConnection();
 // Its place and size on the X screen as it shows it now; its top-left is where Win32's screen
 // coordinates start. False (and SDL's display 0 or nothing) when there is no RandR to ask.
 bool PrimaryMonitorArea(SDL_Rect* area);
-// Before SDL's video starts on X11: opens the layer's connection and, where the server has no
-// RandR, tells SDL not to use it. Null when there is no X display to open.
-struct _XDisplay* OpenLayerConnectionBeforeVideoStart();
+// Before SDL's video starts on X11: opens a connection for what must be done first and, where
+// the server has no RandR, tells SDL not to use it. The caller closes it: held open until the
+// question is asked, it would take a descriptor that the dialog's pipe needs under a low limit.
+// Null when there is no X display to open.
+struct _XDisplay* OpenConnectionBeforeVideoStart();
 // Bits per pixel of the display as Windows counts them (32 for a 24-bit X screen); 0 when unknown.
 int DisplayBitsPerPixel();
 // True when the monitors' layout changed since the last call (a monitor switched off, moved,

@@ -105,7 +105,7 @@ bool FindPrimaryMonitor(Display* display, SDL_Rect* area)
 
 namespace winapi_detail {
 
-Display* OpenLayerConnectionBeforeVideoStart()
+Display* OpenConnectionBeforeVideoStart()
 {
     // Only where SDL will start on X11.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
@@ -113,16 +113,15 @@ Display* OpenLayerConnectionBeforeVideoStart()
     if ((chosen != nullptr && *chosen != '\0' && SDL_strcmp(chosen, "x11") != 0) ||
         display == nullptr || *display == '\0')
         return nullptr;
-    if (connection != nullptr) return connection;
-    connection = XOpenDisplay(nullptr);
-    if (connection == nullptr) return nullptr;
+    Display* early = XOpenDisplay(nullptr);
+    if (early == nullptr) return nullptr;
     // SDL asks for RandR's version without looking for the extension first, and Xlib then
     // prints `extension "RANDR" missing` on standard error: where the server has none, SDL is
     // told not to use it.
     int opcode = 0, firstEvent = 0, firstError = 0;
-    if (!XQueryExtension(connection, "RANDR", &opcode, &firstEvent, &firstError))
+    if (!XQueryExtension(early, "RANDR", &opcode, &firstEvent, &firstError))
         SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-    return connection;
+    return early;
 }
 
 // The layer's own connection, opened on the display SDL uses. SDL 2.26 reads the monitors once,

@@ -194,8 +194,10 @@ void BeginX11VideoStart()
     // SDL puts a handler of its own in front of this one when its video starts and passes every
     // error on to it; this one stays in place until the process ends.
     InstallHandler();
-    Display* display = OpenLayerConnectionBeforeVideoStart();
-    if (display != nullptr) ForgetDeadWindowManager(display);
+    Display* display = OpenConnectionBeforeVideoStart();
+    if (display == nullptr) return;
+    ForgetDeadWindowManager(display);
+    XCloseDisplay(display);
 }
 
 bool EwmhWindowManagerRuns(Display* display)
