@@ -11,11 +11,12 @@
 
 namespace {
 
-long NowMs()
+// Microseconds, so that a deadline in milliseconds never ends up to a millisecond early.
+long long NowUs()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000;
 }
 
 // Takes the first line out of pending when a line feed lies at or after from.
@@ -34,7 +35,7 @@ LineResult ReceiveLine(LineReader* reader, std::string* line, int deadlineMs)
 {
     // A line left from an earlier read comes first; pending never holds more than a line's worth.
     if (TakeLine(reader, 0, line)) return LINE_READ;
-    long deadline = NowMs() + deadlineMs;
+    long long deadline = NowUs() + (long long)deadlineMs * 1000;
     for (;;) {
         if (reader->pending.size() > kLongestLine) return LINE_TOO_LONG;
         if (reader->descriptor < 0) return LINE_ENDED;
@@ -42,9 +43,9 @@ LineResult ReceiveLine(LineReader* reader, std::string* line, int deadlineMs)
         // hold the reader past it.
         int left = -1;
         if (deadlineMs != kNoDeadline) {
-            long remaining = deadline - NowMs();
+            long long remaining = deadline - NowUs();
             if (remaining <= 0) return LINE_TIMED_OUT;
-            left = int(remaining);
+            left = int((remaining + 999) / 1000);
         }
         pollfd input = {reader->descriptor, POLLIN, 0};
         int ready = poll(&input, 1, left);
