@@ -42,6 +42,16 @@ FRAMES_APART = 12
 # CPU hogs took up to 1.5 s, which a bound of a second or two would have failed.
 AT_ONCE = 10.0
 PR_SET_CHILD_SUBREAPER = 36  # <linux/prctl.h>
+# The GL check's line for a frame drawn into a window that another client has just destroyed:
+# Mesa's software rasteriser cannot get that window's buffers and says GL_OUT_OF_MEMORY. The
+# viewer cannot know of the destruction before the server's notice reaches it, so the cases that
+# destroy the window from outside take this line for what it is.
+LOST_WINDOW_GL_ERROR = "gl-error-check: GL error 0x0505"
+
+
+def without_lost_window_errors(lines):
+    """The lines of standard error other than the GL check's line for a destroyed window."""
+    return [line for line in lines if not line.startswith(LOST_WINDOW_GL_ERROR)]
 
 
 class Run(Session):
@@ -60,6 +70,8 @@ class Run(Session):
             # SDL loads GL from this library, which checks glGetError at every buffer swap.
             self.env["SDL_OPENGL_LIBRARY"] = args.gl_check
         self.args = args
+        # Set by a case that destroys the viewer's window from outside (LOST_WINDOW_GL_ERROR).
+        self.window_destroyed_outside = False
         self.workdir = workdir or args.data
         self.stderr_path = os.path.join(self.shots, "stderr.txt")
         self.window_manager = None
@@ -907,10 +919,11 @@ def case_destroyed(run, name):
         # drawing) shows nowhere outside it; destroyed before that, the case still passes, but
         # tests the shown window's way instead.
         time.sleep(1.0)
+    run.window_destroyed_outside = True
     run.x("xdotool", "windowclose", win[0])
     code = run.exit_code()
     run.check(code == 0, f"ends as closed, with exit code 0 (got {code})")
-    errors = [line for line in run.stderr().splitlines() if line.strip()]
+    errors = without_lost_window_errors(line for line in run.stderr().splitlines() if line.strip())
     run.check(not errors, f"nothing on standard error, no X error ({errors[:3]})")
     run.check(not run.windows(), "no window is left")
 
@@ -1208,6 +1221,8 @@ def run_case(run, function, cleanup=None):
         if log.startswith("stderr") and log.endswith(".txt"):
             with open(os.path.join(run.shots, log), errors="replace") as lines:
                 errors = [line.strip() for line in lines if line.startswith("gl-error-check:")]
+            if getattr(run, "window_destroyed_outside", False):
+                errors = without_lost_window_errors(errors)
             if errors:
                 run.failures.append(f"{log}: {errors[:3]}")
                 print(f"[{run.name}] FAILED: {log}: {errors[:3]}", flush=True)

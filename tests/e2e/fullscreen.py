@@ -217,6 +217,7 @@ def xkill_way(run, win):
 
 
 def windowclose_way(run, win):
+    run.window_destroyed_outside = True
     run.x("xdotool", "windowclose", win[0])
     return 0
 
@@ -385,6 +386,7 @@ def case_destroyed(run, name):
         run.start(arguments=arguments)
         win = run.wait_for("the viewer's window", lambda: titled(run))
         time.sleep(random.uniform(0.2, 1.0))
+        run.window_destroyed_outside = True
         run.x("xdotool", "windowclose", win[0])
         try:
             code = run.viewer.wait(run.timeout)
@@ -392,7 +394,8 @@ def case_destroyed(run, name):
             code = None
             run.stop_viewer()
         run.check(code == 0, f"try {attempt}: ends as closed, with exit code 0 (got {code})")
-        errors = [line for line in run.stderr().splitlines() if line.strip()]
+        errors = e2e.without_lost_window_errors(
+            line for line in run.stderr().splitlines() if line.strip())
         run.check(not errors, f"try {attempt}: nothing on standard error ({errors[:3]})")
 
 
