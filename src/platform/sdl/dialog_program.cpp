@@ -13,7 +13,10 @@
 #include "dialog/dialog.h"
 #include "platform/helpers/channel.h"
 #include "platform/helpers/process.h"
-#include "platform/sdl/internal.h"
+#include "platform/sdl/lifetime.h"
+#include "platform/sdl/message_box.h"
+#include "platform/sdl/seam.h"
+#include "platform/sdl/x11_errors.h"
 
 using winapi_detail::MessageBoxButtons;
 
@@ -98,14 +101,6 @@ long ReadNumber(const char* text)
     return std::atol(text);
 }
 
-int badWindowSeen = 0;
-
-int NoteBadWindow(Display*, XErrorEvent* error)
-{
-    if (error->error_code == BadWindow) badWindowSeen = 1;
-    return 0;
-}
-
 // Why the X window that the dialog says is its box cannot be: empty when it can. Where the layer
 // is not on X11 (a driver chosen through SDL_VIDEODRIVER) nothing can be checked, and the
 // dialog is taken at its word.
@@ -115,14 +110,11 @@ std::string CheckBoxWindow(long window)
     if (display == nullptr) return std::string();
     if (window <= 0) return "it named no window as its box";
     // A window that is not there is an answer here, not an error for the process-wide handler.
-    XSync(display, False);
-    XErrorHandler previous = XSetErrorHandler(NoteBadWindow);
-    badWindowSeen = 0;
+    winapi_detail::PushX11ErrorTrap(display);
     XWindowAttributes attributes;
     Status got = XGetWindowAttributes(display, Window(window), &attributes);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (got == 0 || badWindowSeen) return "it named a window that does not exist as its box";
+    if (winapi_detail::PopX11ErrorTrap() != 0 || got == 0)
+        return "it named a window that does not exist as its box";
     if (attributes.root == Window(window)) return "it named the root window as its box";
     return std::string();
 }

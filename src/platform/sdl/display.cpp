@@ -20,28 +20,10 @@
 // 24 bits. The refresh rate is the monitor's own, whatever is asked.
 #include <cstddef>
 
-#include "platform/sdl/internal.h"
-
-namespace {
-
-// The emulated display while one is on.
-bool emulating = false;
-int emulatedWidth = 0;
-int emulatedHeight = 0;
-
-}  // namespace
-
-namespace winapi_detail {
-
-bool EmulatedDisplay(int* width, int* height)
-{
-    if (!emulating) return false;
-    *width = emulatedWidth;
-    *height = emulatedHeight;
-    return true;
-}
-
-}  // namespace winapi_detail
+#include "platform/sdl/lifetime.h"
+#include "platform/sdl/module.h"
+#include "platform/sdl/monitors.h"
+#include "platform/sdl/seam.h"
 
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 {
@@ -49,7 +31,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     if (mode == nullptr) {
         if (PLATFORM_SEAM_FAILS(OP_RESTORE_DISPLAY, "ChangeDisplaySettingsA(restore)"))
             return DISP_CHANGE_FAILED;
-        emulating = false;
+        layer.emulating = false;
         return DISP_CHANGE_SUCCESSFUL;
     }
     if (PLATFORM_SEAM_FAILS(OP_CHANGE_DISPLAY, "ChangeDisplaySettingsA"))
@@ -68,8 +50,9 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     }
     if (!EnsureVideo()) return DISP_CHANGE_FAILED;  // it has said why
 
+    LayerConnection();
     SDL_Rect monitor;
-    PrimaryMonitorArea(&monitor);
+    ReadPrimaryMonitor(&monitor);
     int bits = DisplayBitsPerPixel();
     if (monitor.w <= 0 || monitor.h <= 0 || bits <= 0) {
         RecordFailure("no monitor shows a picture");
@@ -96,8 +79,8 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
     // NOTE: CDS_UPDATEREGISTRY is treated as temporary too: there is nowhere to store a mode for
     // the next session, and nothing is changed for this one either.
-    emulating = true;
-    emulatedWidth = width;
-    emulatedHeight = height;
+    layer.emulating = true;
+    layer.emulatedWidth = width;
+    layer.emulatedHeight = height;
     return DISP_CHANGE_SUCCESSFUL;
 }

@@ -8,19 +8,21 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/sdl/internal.h"
+#include "platform/sdl/gl.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/seam.h"
+
+using winapi_detail::layer;
 
 namespace {
 
 constexpr int kWindowPixelFormat = 1;
 
-std::vector<PlatformRenderContext*> contexts;
-
 PlatformRenderContext* LookUpContext(HGLRC renderContext)
 {
     if (renderContext == nullptr) return nullptr;
-    auto found = std::find(contexts.begin(), contexts.end(), renderContext);
-    return found == contexts.end() ? nullptr : *found;
+    auto found = std::find(layer.contexts.begin(), layer.contexts.end(), renderContext);
+    return found == layer.contexts.end() ? nullptr : *found;
 }
 
 bool FormatMeets(const PlatformWindow& window, const PIXELFORMATDESCRIPTOR& request)
@@ -40,7 +42,7 @@ namespace winapi_detail {
 
 void ForgetWindowInContexts(PlatformWindow* window)
 {
-    for (PlatformRenderContext* context : contexts) {
+    for (PlatformRenderContext* context : layer.contexts) {
         if (context->offscreenWindow == window) context->offscreenWindow = nullptr;
     }
 }
@@ -49,21 +51,6 @@ void DestroyDeviceContextOf(PlatformWindow* window)
 {
     delete window->deviceContext;
     window->deviceContext = nullptr;
-}
-
-int LiveContextCount()
-{
-    return int(contexts.size());
-}
-
-PlatformRenderContext* CurrentRenderContext()
-{
-    SDL_GLContext current = SDL_GL_GetCurrentContext();
-    if (current == nullptr) return nullptr;
-    for (PlatformRenderContext* context : contexts) {
-        if (context->sdlContext == current) return context;
-    }
-    return nullptr;
 }
 
 }  // namespace winapi_detail
@@ -159,7 +146,7 @@ HGLRC wglCreateContext(HDC deviceContext)
     SDL_GL_MakeCurrent(previousContext ? previousWindow : nullptr, previousContext);
     PlatformRenderContext* context = new PlatformRenderContext();
     context->sdlContext = sdlContext;
-    contexts.push_back(context);
+    layer.contexts.push_back(context);
     return context;
 }
 
@@ -205,7 +192,7 @@ BOOL wglDeleteContext(HGLRC renderContext)
     }
     if (SDL_GL_GetCurrentContext() == context->sdlContext) SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(context->sdlContext);
-    contexts.erase(std::find(contexts.begin(), contexts.end(), context));
+    layer.contexts.erase(std::find(layer.contexts.begin(), layer.contexts.end(), context));
     delete context;
     return TRUE;
 }

@@ -1,5 +1,6 @@
 // Virtual-key codes for the keys SDL reports, and the characters TranslateMessage makes of them.
-#include "platform/sdl/internal.h"
+#include "platform/sdl/keys.h"
+#include "platform/winapi.h"
 
 namespace winapi_detail {
 

@@ -3,7 +3,10 @@
 // standard error.
 #include <cstdio>
 
-#include "platform/sdl/internal.h"
+#include "platform/sdl/layer.h"
+#include "platform/sdl/message_box.h"
+#include "platform/sdl/module.h"
+#include "platform/sdl/seam.h"
 
 using winapi_detail::MessageBoxButtons;
 
@@ -81,12 +84,13 @@ Uint32 MessageBoxKindFor(UINT type)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     using namespace winapi_detail;
-    int seamAnswer = PLATFORM_SEAM_ANSWER(owner, text, caption, type);
+    MessageBoxButtons buttons = ButtonsFor(type);
+    int seamAnswer =
+        PLATFORM_SEAM_ANSWER(owner, text, caption, type, buttons.ids[buttons.defaultIndex]);
     if (seamAnswer != 0) return seamAnswer;
     if (text == nullptr) text = "";
     if (caption == nullptr) caption = "Error";
 
-    MessageBoxButtons buttons = ButtonsFor(type);
     ClearFailure();
     // With no display (a terminal without X, SDL on its offscreen driver) a person can still
     // read why the program stops. Where a display was named and video could not start on it,

@@ -1,183 +1,110 @@
-// The message queue: SDL events become window messages, and the program takes them one at a
-// time with PeekMessageA.
-//
-// As on Windows, activation, size and close are sent: the window procedure is called while
-// PeekMessageA pumps SDL's events. Key messages and the messages the program posts
-// (PostQuitMessage, the characters from TranslateMessage) wait in the queue.
-#include <deque>
+// Messages the layer sends to the window procedure: size, activation, the screen saver's
+// question, and the closes it makes of SDL's quit request and of windows another client destroyed.
+#include "platform/sdl/messages.h"
 
-#include "platform/sdl/internal.h"
-
-namespace {
-
-// NOTE: posted messages are taken before key input, as Windows does, so the character made from
-// a key comes straight after that key even when more keys are waiting.
-std::deque<MSG> postedMessages;
-std::deque<MSG> inputMessages;
-
-MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time)
-{
-    MSG msg = {};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = time;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        int x = 0, y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        // In screen coordinates, which start at the primary monitor's top-left.
-        int originX = 0, originY = 0;
-        winapi_detail::ScreenOrigin(&originX, &originY);
-        msg.pt.x = x - originX;
-        msg.pt.y = y - originY;
-    }
-    return msg;
-}
-
-constexpr LPARAM kAltContext = LPARAM(1) << 29;
-constexpr LPARAM kKeyWasDown = LPARAM(1) << 30;
-constexpr LPARAM kKeyReleased = LPARAM(1) << 31;
-
-void TranslateKey(const SDL_KeyboardEvent& key)
-{
-    using namespace winapi_detail;
-    // SDL reports keys without a window while none of ours has the keyboard focus, e.g. keys
-    // sent to a minimised window. On Windows a minimised window still takes the keys meant
-    // for it, so they go to our window, when there is just one.
-    PlatformWindow* window = key.windowID != 0 ? LookUpWindowBySdlId(key.windowID) : SoleWindow();
-    if (window == nullptr) return;
-    int virtualKey = VirtualKeyFor(key.keysym);
-    if (virtualKey == kNoVirtualKey) return;
-    bool down = key.type == SDL_KEYDOWN;
-    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-    bool control = (key.keysym.mod & KMOD_CTRL) != 0;
-    // Keys with Alt held (but not Control: Control+Alt is AltGr) go to the system, and so do
-    // F10 and Alt itself. This holds for releases too, including those SDL reports when the
-    // window loses the keyboard focus.
-    bool system = virtualKey == VK_F10 || virtualKey == VK_MENU || (alt && !control);
-    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    LPARAM flags = 1;  // repeat count
-    if (alt) flags |= kAltContext;
-    if (!down || key.repeat) flags |= kKeyWasDown;
-    if (!down) flags |= kKeyReleased;
-    inputMessages.push_back(MakeMessage(window, message, WPARAM(virtualKey), flags, key.timestamp));
-}
-
-void TranslateWindowEvent(const SDL_WindowEvent& event, bool* closeRequested)
-{
-    using namespace winapi_detail;
-    PlatformWindow* window = LookUpWindowBySdlId(event.windowID);
-    if (window == nullptr) return;
-    int width = 0, height = 0;
-    switch (event.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (window->minimised) break;
-        SendSize(window,
-                 (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED
-                                                                                : SIZE_RESTORED,
-                 event.data1, event.data2, true);
-        break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-        window->minimised = true;
-        SendActivation(window, WA_INACTIVE, true, true);
-        if (LookUpWindow(window) != nullptr) SendSize(window, SIZE_MINIMIZED, 0, 0, true);
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-        window->minimised = false;
-        SendActivation(window, WA_ACTIVE, false, true);
-        if (LookUpWindow(window) == nullptr) break;
-        ClientSize(window, &width, &height);
-        SendSize(window, event.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                 width, height, true);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        SendActivation(window, WA_ACTIVE, window->minimised, true);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        SendActivation(window, WA_INACTIVE, window->minimised, true);
-        break;
-    case SDL_WINDOWEVENT_CLOSE:
-        *closeRequested = true;
-        SendToWindow(window, WM_CLOSE, 0, 0);
-        break;
-    default:
-        break;
-    }
-}
-
-void TranslateEvent(const SDL_Event& event, bool* closeRequested)
-{
-    switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        TranslateKey(event.key);
-        break;
-    case SDL_WINDOWEVENT:
-        TranslateWindowEvent(event.window, closeRequested);
-        break;
-    case SDL_SYSWMEVENT:
-        winapi_detail::NoteWindowManagerEvent(event.syswm.msg);
-        break;
-    case SDL_QUIT:
-        // SDL follows a close request for its last window with a quit request: that is the same
-        // request, and the window has had its WM_CLOSE. (The layer also turns that quit event
-        // off.) A quit request of its own asks every window to close.
-        if (!*closeRequested) winapi_detail::SendCloseToAllWindows();
-        break;
-    default:
-        break;
-    }
-}
-
-void PumpEvents()
-{
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    SDL_Event event;
-    bool closeRequested = false;
-    while (SDL_PollEvent(&event)) TranslateEvent(event, &closeRequested);
-    // A window that covers the primary monitor for an emulated display goes where it went.
-    winapi_detail::FollowPrimaryMonitor();
-    // A window shown since the last pump gets its real client size once more: the program sizes
-    // its viewport to the size it asked for after showing, and a window manager may already have
-    // given the window another.
-    winapi_detail::SendSizesAfterShow();
-    // A window another X client destroyed (seen in those events, or in an X error about it
-    // while drawing) closes as if the user had closed it.
-    winapi_detail::AnnounceGoneWindows();
-}
-
-bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
-{
-    if (window == reinterpret_cast<HWND>(-1)) {
-        if (msg.hwnd != nullptr) return false;
-    } else if (window != nullptr && msg.hwnd != window) {
-        return false;
-    }
-    if (filterMin == 0 && filterMax == 0) return true;
-    return msg.message >= filterMin && msg.message <= filterMax;
-}
-
-bool TakeFrom(std::deque<MSG>& queue, MSG* msg, HWND window, UINT filterMin, UINT filterMax,
-              UINT removeMessage)
-{
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (!Matches(*it, window, filterMin, filterMax)) continue;
-        *msg = *it;
-        if (removeMessage & PM_REMOVE) queue.erase(it);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
+#include <vector>
 
 namespace winapi_detail {
 
+LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window == nullptr || window->procedure == nullptr) return 0;
+    return window->procedure(window, message, wParam, lParam);
+}
+
+void SendSize(PlatformWindow* window, WPARAM type, int width, int height, bool fromSdl)
+{
+    // A window of an emulated display has the emulated size, whatever covers the monitor.
+    if (window->emulatedWidth > 0 && type != SIZE_MINIMIZED) {
+        width = window->emulatedWidth;
+        height = window->emulatedHeight;
+    }
+    LPARAM size = MAKELPARAM(width, height);
+    if (fromSdl && window->sizeSent && window->lastSizeType == type && window->lastSize == size)
+        return;
+    window->sizeSent = true;
+    window->lastSizeType = type;
+    window->lastSize = size;
+    SendToWindow(window, WM_SIZE, type, size);
+}
+
+void SendActivation(PlatformWindow* window, WORD state, bool minimised, bool fromSdl)
+{
+    WPARAM activation = MAKEWPARAM(state, minimised ? 1 : 0);
+    if (fromSdl && window->activationSent && window->lastActivation == activation) return;
+    window->activationSent = true;
+    window->lastActivation = activation;
+    SendToWindow(window, WM_ACTIVATE, activation, 0);
+}
+
+void ClientSize(PlatformWindow* window, int* width, int* height)
+{
+    if (window->emulatedWidth > 0) {
+        *width = window->emulatedWidth;
+        *height = window->emulatedHeight;
+        return;
+    }
+    SDL_GetWindowSize(window->sdlWindow, width, height);
+}
+
+// The question Windows asks before starting the screen saver. Swallowing the command, as a
+// full-screen program does, keeps the saver off; passing it on to DefWindowProcA lets it run.
+void AskAboutScreenSaver(PlatformWindow* window)
+{
+    window->screenSaveToDefault = false;
+    LRESULT result = SendToWindow(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    if (LookUpWindow(window) == nullptr) return;
+    if (result == 0 && !window->screenSaveToDefault) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+void SendSizesAfterShow()
+{
+    bool anyShown = false;
+    for (PlatformWindow* window : layer.windows) anyShown = anyShown || window->sizeAfterShow;
+    if (!anyShown) return;
+    std::vector<PlatformWindow*> open = layer.windows;
+    for (PlatformWindow* window : open) {
+        if (LookUpWindow(window) == nullptr || !window->sizeAfterShow) continue;
+        window->sizeAfterShow = false;
+        if (window->minimised) continue;
+        int w = 0, h = 0;
+        ClientSize(window, &w, &h);
+        SendSize(window, SIZE_RESTORED, w, h, false);
+    }
+}
+
+void SendCloseToAllWindows()
+{
+    std::vector<PlatformWindow*> open = layer.windows;
+    for (PlatformWindow* window : open) {
+        if (LookUpWindow(window) != nullptr) SendToWindow(window, WM_CLOSE, 0, 0);
+    }
+}
+
+void AnnounceGoneWindows()
+{
+    // Called on every pump, and almost always nothing is gone: look before copying the table
+    // (the procedures may change it while they handle the close).
+    bool anyToAnnounce = false;
+    for (PlatformWindow* window : layer.windows) {
+        if (window->x11Gone && !window->goneAnnounced) anyToAnnounce = true;
+    }
+    if (!anyToAnnounce) return;
+    std::vector<PlatformWindow*> open = layer.windows;
+    for (PlatformWindow* window : open) {
+        if (LookUpWindow(window) == nullptr || !window->x11Gone || window->goneAnnounced) continue;
+        window->goneAnnounced = true;
+        SendToWindow(window, WM_CLOSE, 0, 0);
+    }
+}
+
 void DropQueuedMessages(PlatformWindow* window)
 {
-    for (std::deque<MSG>* queue : {&postedMessages, &inputMessages}) {
+    for (std::deque<MSG>* queue : {&layer.postedMessages, &layer.inputMessages}) {
         for (auto it = queue->begin(); it != queue->end();) {
             it = it->hwnd == window ? queue->erase(it) : it + 1;
         }
@@ -185,79 +112,3 @@ void DropQueuedMessages(PlatformWindow* window)
 }
 
 }  // namespace winapi_detail
-
-BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage)
-{
-    if (msg == nullptr) return FALSE;
-    PumpEvents();
-    if (TakeFrom(postedMessages, msg, window, filterMin, filterMax, removeMessage)) return TRUE;
-    if (TakeFrom(inputMessages, msg, window, filterMin, filterMax, removeMessage)) return TRUE;
-    return FALSE;
-}
-
-BOOL TranslateMessage(const MSG* msg)
-{
-    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
-        return FALSE;
-    Uint16 modifiers = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? Uint16(SDL_GetModState()) : 0;
-    int character = winapi_detail::CharacterFor(int(msg->wParam), modifiers);
-    if (character == 0) return FALSE;
-    UINT message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    postedMessages.push_back(
-        MakeMessage(msg->hwnd, message, WPARAM(character), msg->lParam, msg->time));
-    return TRUE;
-}
-
-LRESULT DispatchMessageA(const MSG* msg)
-{
-    if (msg == nullptr) return 0;
-    PlatformWindow* window = winapi_detail::LookUpWindow(msg->hwnd);
-    if (window == nullptr) return 0;
-    return winapi_detail::SendToWindow(window, msg->message, msg->wParam, msg->lParam);
-}
-
-void PostQuitMessage(int exitCode)
-{
-    postedMessages.push_back(MakeMessage(nullptr, WM_QUIT, WPARAM(exitCode), 0, SDL_GetTicks()));
-}
-
-LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    using namespace winapi_detail;
-    PlatformWindow* window = LookUpWindow(handle);
-    if (window == nullptr) return 0;
-    switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(handle);
-        return 0;
-    case WM_SYSKEYDOWN:
-        // Alt+F4 closes the window.
-        if (wParam == VK_F4 && (lParam & kAltContext))
-            SendToWindow(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 0;
-    case WM_SYSCOMMAND:
-        // The low four bits of a system command are the system's own.
-        switch (wParam & 0xFFF0) {
-        case SC_SCREENSAVE:
-            NoteScreenSaveReachedDefault(window);
-            break;
-        case SC_CLOSE:
-            SendToWindow(window, WM_CLOSE, 0, 0);
-            break;
-        case SC_MINIMIZE:
-            SDL_MinimizeWindow(window->sdlWindow);
-            break;
-        case SC_MAXIMIZE:
-            SDL_MaximizeWindow(window->sdlWindow);
-            break;
-        case SC_RESTORE:
-            SDL_RestoreWindow(window->sdlWindow);
-            break;
-        default:
-            break;
-        }
-        return 0;
-    default:
-        return 0;
-    }
-}

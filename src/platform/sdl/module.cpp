@@ -4,26 +4,25 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sdl/internal.h"
+#include "platform/sdl/lifetime.h"
+#include "platform/sdl/module.h"
+#include "platform/sdl/seam.h"
+
+using winapi_detail::layer;
 
 namespace {
 
-PlatformInstance programInstance = {0};
+PlatformInstance programInstance;
 PlatformIcon systemIcons[] = {{IDI_APPLICATION}, {IDI_WINLOGO}};
 PlatformCursor arrowCursor = {IDC_ARROW};
-int cursorDisplayCount = 0;
-
 // How long to wait before the one more try at a display that refused the connection.
 constexpr int kRetryAfterResetMs = 250;
-// Why the named display refused video, once it has; empty until then.
-std::string videoRefusal;
-
 bool StartVideo()
 {
 #ifdef PLATFORM_TEST_SEAM
     if (winapi_detail::SeamVideoStartFails()) return SDL_SetError("x11 not available") == 0;
 #endif
-    winapi_detail::BeginX11VideoStart();
+    winapi_detail::BeginVideoStart();
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -33,7 +32,7 @@ namespace winapi_detail {
 
 const char* VideoStartFailure()
 {
-    return videoRefusal.c_str();
+    return layer.videoRefusal.c_str();
 }
 
 bool EnsureVideo()
@@ -58,7 +57,7 @@ bool EnsureVideo()
     bool driverChosen = chosenDriver != nullptr && *chosenDriver != '\0';
     // A display that once refused stays refused: a window opened later would act as if every
     // box before it had been answered.
-    if (!videoRefusal.empty()) return RecordFailure("%s", videoRefusal.c_str());
+    if (!layer.videoRefusal.empty()) return RecordFailure("%s", layer.videoRefusal.c_str());
     bool started = StartVideo();
     // An X server resets when its last client leaves, refusing connections for a moment: one more
     // try, a little later, is not a refusal of the display.
@@ -80,12 +79,12 @@ bool EnsureVideo()
                 RecordFailure("SDL's video cannot start on the X display \"%s\": %s", display,
                               SDL_GetError());
             }
-            videoRefusal = LastFailure();
+            layer.videoRefusal = LastFailure();
         }
         return false;
     }
-    SDL_ShowCursor(cursorDisplayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    WatchX11();
+    SDL_ShowCursor(layer.cursorDisplayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    FinishVideoStart();
     return true;
 }
 
@@ -128,9 +127,9 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName)
 int ShowCursor(BOOL show)
 {
     PLATFORM_SEAM_LOG(show ? "ShowCursor(TRUE)" : "ShowCursor(FALSE)");
-    cursorDisplayCount += show ? 1 : -1;
+    layer.cursorDisplayCount += show ? 1 : -1;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        SDL_ShowCursor(cursorDisplayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+        SDL_ShowCursor(layer.cursorDisplayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     }
-    return cursorDisplayCount;
+    return layer.cursorDisplayCount;
 }

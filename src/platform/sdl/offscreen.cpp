@@ -31,30 +31,13 @@
 // monitor, and the program draws into it as into any window.
 #include <SDL_opengl.h>
 
-#include "platform/sdl/internal.h"
+#include "platform/sdl/offscreen.h"
 
 namespace {
 
 using winapi_detail::PictureRect;
 
-struct FramebufferCalls {
-    bool loaded;
-    bool available;
-    bool srgbState;  // GL_FRAMEBUFFER_SRGB is a capability of this GL
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
-    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
-    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer;
-    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers;
-    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
-    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
-};
-
-FramebufferCalls gl = {};
+FramebufferCalls& gl = winapi_detail::layer.gl;
 
 int GlMajorVersion()
 {

@@ -2,7 +2,8 @@
 #include <bitset>
 #include <deque>
 
-#include "platform/sdl/internal.h"
+#include "platform/sdl/layer.h"
+#include "platform/sdl/seam.h"
 
 namespace {
 
@@ -86,17 +87,17 @@ const std::vector<std::string>& SeamCallLog()
 
 int SeamLiveWindows()
 {
-    return winapi_detail::LiveWindowCount();
+    return int(winapi_detail::layer.windows.size());
 }
 
 int SeamLiveContexts()
 {
-    return winapi_detail::LiveContextCount();
+    return int(winapi_detail::layer.contexts.size());
 }
 
 int SeamRegisteredClasses()
 {
-    return winapi_detail::RegisteredClassCount();
+    return int(winapi_detail::layer.classes.size());
 }
 
 namespace winapi_detail {
@@ -146,7 +147,7 @@ bool SeamRefusesDepth(int bits)
     return bits < lowestDepthServed;
 }
 
-int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type, int defaultButton)
 {
     recordedBoxes.push_back({text ? text : "", caption ? caption : "", type, owner != nullptr});
     if (!queuedAnswers.empty()) {
@@ -154,10 +155,7 @@ int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         queuedAnswers.pop_front();
         return answer;
     }
-    if (!answerAllBoxes) return 0;
-    // The default button, as Return would press it.
-    MessageBoxButtons buttons = ButtonsFor(type);
-    return buttons.ids[buttons.defaultIndex];
+    return answerAllBoxes ? defaultButton : 0;
 }
 
 }  // namespace winapi_detail

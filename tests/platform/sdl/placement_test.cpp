@@ -2,7 +2,7 @@
 // centred, for monitors of the common sizes and shapes. No server needed.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/internal.h"
+#include "platform/sdl/offscreen.h"
 
 namespace {
 

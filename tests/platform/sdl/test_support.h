@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/internal.h"
+#include "platform/sdl/keys.h"
+#include "platform/sdl/layer.h"
+#include "platform/sdl/message_box.h"
+#include "platform/sdl/module.h"
+#include "platform/sdl/seam.h"
 
 struct ReceivedMessage {
     HWND window;

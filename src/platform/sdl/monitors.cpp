@@ -5,39 +5,34 @@
 // output; without one (or on a RandR 1.2 server, which has none), the monitor at the screen's
 // origin, and failing that the first one that shows a picture. Its top-left is where Win32's
 // screen coordinates start. The layer only reads the configuration; it never sets it.
+//
+// SDL 2.26 reads the monitors once, when its video starts, and never refreshes an existing
+// display's bounds after a mode change; RandR on the layer's connection gives them as they are
+// now, without a window (ChangeDisplaySettingsA comes before any window exists, as on Windows),
+// and hears of every change of the monitors' layout.
+#include "platform/sdl/monitors.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/sdl/internal.h"
+#include "platform/sdl/x11_errors.h"
 
+namespace winapi_detail {
 namespace {
-
-Display* connection = nullptr;
-bool connectionTried = false;
-int randrEventBase = 0;
 
 // The server's RandR version as 10 * major + minor (12 for 1.2), 0 without RandR. The extension
 // is looked for first: asked for its version without it, Xlib prints a line of its own.
-int RandrVersion(Display* display)
+int RandrVersion(Display* display, int* eventBase)
 {
     int errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(display, &randrEventBase, &errorBase) ||
+    if (!XRRQueryExtension(display, eventBase, &errorBase) ||
         !XRRQueryVersion(display, &major, &minor))
         return 0;
     return major * 10 + minor;
-}
-
-// NOTE: the monitors can change between two requests (a monitor switched off while the layer
-// reads them): an error about a CRTC or output that has just gone only spoils this reading, so
-// it is passed over rather than handed to the process-wide handler, which ends the program.
-int IgnoreError(Display*, XErrorEvent*)
-{
-    return 0;
 }
 
 struct ShownMonitor {
@@ -49,47 +44,45 @@ struct ShownMonitor {
 // CRTC's own size is the panning area, of which the monitor shows only a mode's worth.
 bool VisibleArea(const XRRScreenResources& resources, const XRRCrtcInfo& crtc, SDL_Rect* area)
 {
-    if (crtc.mode == None) return false;
-    for (int i = 0; i < resources.nmode; ++i) {
+    for (int i = 0; crtc.mode != None && i < resources.nmode; ++i) {
         const XRRModeInfo& mode = resources.modes[i];
         if (mode.id != crtc.mode) continue;
         bool turned = (crtc.rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
-        int width = int(turned ? mode.height : mode.width);
-        int height = int(turned ? mode.width : mode.height);
-        if (width <= 0 || height <= 0) return false;
-        *area = {crtc.x, crtc.y, width, height};
-        return true;
+        *area = {crtc.x, crtc.y, int(turned ? mode.height : mode.width),
+                 int(turned ? mode.width : mode.height)};
+        return area->w > 0 && area->h > 0;
     }
     return false;
 }
 
 // The primary monitor's area on the screen, as its CRTC shows it (a rotated monitor lies the
 // other way). False when no output shows a picture or the server has no RandR 1.2.
+//
+// NOTE: the monitors can change between two requests (a monitor switched off while the layer
+// reads them): an error about a CRTC or output that has just gone only spoils this reading, so
+// the reading is trapped.
 bool FindPrimaryMonitor(Display* display, SDL_Rect* area)
 {
-    int version = RandrVersion(display);
-    if (version < 12) return false;
+    if (layer.randrVersion < 12) return false;
     Window root = DefaultRootWindow(display);
-    XSync(display, False);
-    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    PushX11ErrorTrap(display);
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-    RROutput primary = version >= 13 ? XRRGetOutputPrimary(display, root) : None;
+    RROutput primary = layer.randrVersion >= 13 ? XRRGetOutputPrimary(display, root) : None;
     std::vector<ShownMonitor> shown;
     for (int i = 0; resources != nullptr && i < resources->noutput; ++i) {
         XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
         if (output == nullptr) continue;
         if (output->connection != RR_Disconnected && output->crtc != 0) {
             XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
-            SDL_Rect area;
-            if (crtc != nullptr && VisibleArea(*resources, *crtc, &area))
-                shown.push_back({resources->outputs[i], area});
+            SDL_Rect shownArea;
+            if (crtc != nullptr && VisibleArea(*resources, *crtc, &shownArea))
+                shown.push_back({resources->outputs[i], shownArea});
             if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
         }
         XRRFreeOutputInfo(output);
     }
     if (resources != nullptr) XRRFreeScreenResources(resources);
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    PopX11ErrorTrap();
     if (shown.empty()) return false;
     auto chosen = std::find_if(shown.begin(), shown.end(),
                                [primary](const ShownMonitor& m) { return m.output == primary; });
@@ -102,8 +95,6 @@ bool FindPrimaryMonitor(Display* display, SDL_Rect* area)
 }
 
 }  // namespace
-
-namespace winapi_detail {
 
 Display* OpenConnectionBeforeVideoStart()
 {
@@ -124,42 +115,30 @@ Display* OpenConnectionBeforeVideoStart()
     return early;
 }
 
-// The layer's own connection, opened on the display SDL uses. SDL 2.26 reads the monitors once,
-// when its video starts, and never refreshes an existing display's bounds after a mode change;
-// RandR on this connection gives them as they are now, without a window (ChangeDisplaySettingsA
-// comes before any window exists, as on Windows), and hears of every change of the monitors'
-// layout. Null when video does not run on X11.
-Display* LayerConnection()
+void WatchMonitors()
 {
-    if (connectionTried) return connection;
-    connectionTried = true;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return nullptr;
-    if (connection == nullptr) connection = XOpenDisplay(nullptr);
-    if (connection != nullptr && RandrVersion(connection) >= 12) {
-        XRRSelectInput(connection, DefaultRootWindow(connection),
+    Display* display = layer.connection;
+    layer.randrVersion = RandrVersion(display, &layer.randrEventBase);
+    if (layer.randrVersion >= 12) {
+        XRRSelectInput(display, DefaultRootWindow(display),
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
                            RROutputChangeNotifyMask);
-        XFlush(connection);
+        XFlush(display);
     }
-    return connection;
 }
 
-bool PrimaryMonitorArea(SDL_Rect* area)
+bool ReadPrimaryMonitor(SDL_Rect* area)
 {
     *area = {0, 0, 0, 0};
-    if (!EnsureVideo()) return false;
-    if (LayerConnection() == nullptr || !FindPrimaryMonitor(connection, area)) {
-        SDL_GetDisplayBounds(0, area);
-        return false;
-    }
-    return true;
+    bool read = layer.connection != nullptr && FindPrimaryMonitor(layer.connection, area);
+    if (!read) SDL_GetDisplayBounds(0, area);
+    if (area->w > 0 && area->h > 0) layer.primary = *area;
+    return read;
 }
 
 int DisplayBitsPerPixel()
 {
-    if (!EnsureVideo()) return 0;
-    Display* display = LayerConnection();
+    Display* display = layer.connection;
     if (display == nullptr) {
         SDL_DisplayMode desktop;
         if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 0;
@@ -178,18 +157,13 @@ int DisplayBitsPerPixel()
     return bits;
 }
 
-bool MonitorLayoutChanged()
+bool NoteMonitorEvent(XEvent* event)
 {
-    if (connection == nullptr) return false;
-    bool changed = false;
-    while (XPending(connection) > 0) {
-        XEvent event;
-        XNextEvent(connection, &event);
-        XRRUpdateConfiguration(&event);
-        changed = changed || event.type == randrEventBase + RRScreenChangeNotify ||
-                  event.type == randrEventBase + RRNotify;
-    }
-    return changed;
+    if (layer.randrVersion < 12) return false;
+    int type = event->type - layer.randrEventBase;
+    if (type != RRScreenChangeNotify && type != RRNotify) return false;
+    XRRUpdateConfiguration(event);
+    return true;
 }
 
 }  // namespace winapi_detail

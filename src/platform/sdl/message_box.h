@@ -1,0 +1,28 @@
+// Message boxes (message_box.cpp, dialog_program.cpp): the buttons of a box type, SDL's box kind,
+// and asking with the dialog program.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/winapi.h"
+
+namespace winapi_detail {
+
+// SDL's box kind for the icon bits of a type.
+Uint32 MessageBoxKindFor(UINT type);
+// The buttons of a box type, left to right, as every kind of box shows them.
+struct MessageBoxButtons {
+    int count;
+    int ids[2];
+    const char* labels[2];  // the mnemonic's letter marked with '_' ("_Yes")
+    int defaultIndex;       // the button that Return presses
+    int noAnswer;           // what a box closed without an answer (or never shown) counts as
+};
+MessageBoxButtons ButtonsFor(UINT type);
+// Asks with the dialog program (dialog_program.cpp). False, with the reason on standard error,
+// when it could not ask; otherwise the button pressed, or 0 when the box was closed without an
+// answer or the dialog ended first.
+bool AskInDialog(const char* caption, const char* text, UINT type, const MessageBoxButtons& buttons,
+                 int* pressed);
+
+}  // namespace winapi_detail

@@ -1,0 +1,184 @@
+// The layer's X error handler, scoped error traps, a lost connection, and windows that another X
+// client destroys.
+//
+// Xlib has one error handler for the whole process; SDL's (and Xlib's default behind it) prints
+// the error and ends the process with exit code 1. Some requests fail in the normal course of
+// things: focusing a window that a reparenting window manager has not made viewable yet, reading
+// a property of a window that has gone, reading a monitor that was switched off meanwhile. As
+// GTK's error traps do, the layer brackets such requests with PushX11ErrorTrap /
+// PopX11ErrorTrap: errors of the requests made in between, on that connection, are noted for the
+// caller and go no further. Traps are the layer's one way of keeping an error from the handler.
+//
+// Windows that another X client destroys. On Windows no other program can destroy our window; on
+// X any client can (`xdotool windowclose`, a misbehaving window manager). SDL does not notice,
+// and every later request on the window (a buffer swap, the destruction at closing) gets an X
+// error. So the layer watches for the server's DestroyNotify of its windows and for errors about
+// them, marks such a window gone, and treats its disappearance like a close request: the window
+// procedure gets WM_CLOSE once (messages.cpp). Errors that name a gone window are dropped; errors
+// about anything else reach the handler that was there before (Xlib's default: a line and exit
+// code 1), except inside a trap.
+//
+// SDL destroys a shown window by unmapping it first and waiting for the server to report it
+// unmapped; for a window that no longer exists no report comes (with a window manager this hung
+// the program at closing), so the layer hands SDL that report itself (PrepareX11Destruction).
+#include "platform/sdl/x11_errors.h"
+
+#include <algorithm>
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace winapi_detail {
+namespace {
+
+bool IsGone(unsigned long x11Window)
+{
+    return std::find(layer.goneWindows.begin(), layer.goneWindows.end(), x11Window) !=
+           layer.goneWindows.end();
+}
+
+void MarkGone(unsigned long x11Window)
+{
+    if (x11Window == 0) return;
+    if (!IsGone(x11Window)) layer.goneWindows.push_back(x11Window);
+    PlatformWindow* window = LookUpWindowByX11Id(x11Window);
+    if (window != nullptr) window->x11Gone = true;
+}
+
+// Errors that say a window or drawable does not exist. GLX has 14 error codes of its own, from a
+// bad context to a bad window; not all of them are about a drawable, but any of them that names
+// one of our windows is taken the same way: the layer makes no GLX request that fails on a window
+// that still exists.
+bool SaysItDoesNotExist(const XErrorEvent& error)
+{
+    if (error.error_code == BadWindow || error.error_code == BadDrawable) return true;
+    return layer.glxFirstError >= 0 && error.error_code >= layer.glxFirstError &&
+           error.error_code < layer.glxFirstError + 14;
+}
+
+// Whether an open trap takes the error: the innermost one on its connection whose requests
+// include the failed one.
+bool Trapped(Display* display, const XErrorEvent& error)
+{
+    for (auto trap = layer.traps.rbegin(); trap != layer.traps.rend(); ++trap) {
+        if (trap->display != display || error.serial < trap->firstSerial) continue;
+        if (trap->errorCode == 0) trap->errorCode = error.error_code;
+        return true;
+    }
+    return false;
+}
+
+// NOTE: runs inside Xlib, so it makes no X requests; it only looks at the layer's own records.
+int LayerErrorHandler(Display* display, XErrorEvent* error)
+{
+    if (Trapped(display, *error)) return 0;
+    unsigned long id = error->resourceid;
+    if (SaysItDoesNotExist(*error) && (IsGone(id) || LookUpWindowByX11Id(id) != nullptr)) {
+        MarkGone(id);
+        return 0;
+    }
+    auto previous = reinterpret_cast<XErrorHandler>(layer.previousHandler);
+    if (previous == nullptr) return 0;
+    // Xlib's default handler ends the process: nothing at exit may then talk to the server.
+    layer.endingOnError = true;
+    int result = previous(display, error);
+    layer.endingOnError = false;
+    return result;
+}
+
+// A lost connection to the X server (it went away, or `xkill` closed the connection) ends the
+// process with exit code 1 and one line on standard error. Xlib's own handler would print its text
+// (one line or two, depending on how the read failed) and call exit; the exit handlers include
+// freeglut's, which closes freeglut's own connection to the same server, and that printed the text
+// a second time. The layer changes nothing on the server that would need putting back, so the
+// process ends at once, without exit handlers. SDL's box runs in a fork of the program and inherits
+// this handler: there the lost connection is the box's own (closed by killing its client), and the
+// program says nothing of it.
+int EndOnLostConnection(Display* display)
+{
+    if (getpid() == layer.process) {
+        SayOnStandardError("the connection to the X server %s was lost", DisplayString(display));
+    }
+    _exit(1);
+}
+
+}  // namespace
+
+void InstallX11ErrorHandler()
+{
+    // SDL puts a handler of its own in front of this one when its video starts and passes every
+    // error on to it. Installed again (another try at starting video), it keeps the one before.
+    XErrorHandler previous = XSetErrorHandler(LayerErrorHandler);
+    if (previous != LayerErrorHandler)
+        layer.previousHandler = reinterpret_cast<void (*)()>(previous);
+}
+
+void EndOnLostConnection()
+{
+    layer.process = getpid();
+    XSetIOErrorHandler(EndOnLostConnection);
+}
+
+void PushX11ErrorTrap(Display* display)
+{
+    layer.traps.push_back({display, NextRequest(display), 0});
+}
+
+int PopX11ErrorTrap()
+{
+    if (layer.traps.empty()) return 0;
+    // The errors of the trapped requests arrive with their replies, or at the latest with this
+    // round trip's.
+    XSync(layer.traps.back().display, False);
+    int errorCode = layer.traps.back().errorCode;
+    layer.traps.pop_back();
+    return errorCode;
+}
+
+unsigned long WatchX11Window(SDL_Window* sdlWindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    if (layer.sdlConnection == nullptr) {
+        layer.sdlConnection = info.info.x11.display;
+        int opcode = 0, firstEvent = 0, firstError = 0;
+        if (XQueryExtension(layer.sdlConnection, "GLX", &opcode, &firstEvent, &firstError))
+            layer.glxFirstError = firstError;
+    }
+    return info.info.x11.window;
+}
+
+void NoteX11WindowEvent(const SDL_SysWMmsg* message)
+{
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& event = message->msg.x11.event;
+    // Only windows the layer still holds: its own DestroyWindow is not a disappearance.
+    if (event.type == DestroyNotify && LookUpWindowByX11Id(event.xdestroywindow.window) != nullptr)
+        MarkGone(event.xdestroywindow.window);
+}
+
+void PrepareX11Destruction(PlatformWindow* window)
+{
+    Display* display = layer.sdlConnection;
+    if (display == nullptr || window->x11Window == 0) return;
+    // Whether the window still exists, asked now: it may have gone since the last events were
+    // read. The error about a gone window marks it (LayerErrorHandler).
+    if (!window->x11Gone) {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window->x11Window, &attributes);
+        XSync(display, False);
+        if (IsGone(window->x11Window)) window->x11Gone = true;
+    }
+    if (!window->x11Gone) return;
+    // The report SDL would wait for, at the front of its queue. Should SDL not wait (the window
+    // was not mapped), the report is read later as one about a window SDL no longer knows.
+    XEvent unmapped = {};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = display;
+    unmapped.xunmap.event = window->x11Window;
+    unmapped.xunmap.window = window->x11Window;
+    XPutBackEvent(display, &unmapped);
+}
+
+}  // namespace winapi_detail
