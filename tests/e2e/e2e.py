@@ -24,7 +24,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from help_rows import help_tags  # noqa: E402  (tests/help_rows.py)
 from xsession import (SKIPPED, Failure, Session, Skipped,  # noqa: E402  (tests/xsession.py)
                       differing_fraction)
-from xframes import KEY_PRESS, KEY_RELEASE, Unseen, key_events, wait_frames  # noqa: E402
+from xframes import (KEY_PRESS, KEY_RELEASE, Unseen, key_events, ping,  # noqa: E402
+                     wait_frames)
 
 TITLE = "Project #3: Talvoren"
 TIMEOUT = 60.0  # seconds to wait for any one thing to appear; llvmpipe can be slow
@@ -122,6 +123,15 @@ class Run(Session):
                                alive=lambda: self.viewer is None or self.viewer.poll() is None)
         except Unseen as why:
             raise Failure(f"waiting for {count} frames in the window {win[0]}: {why}")
+
+    def ping(self, win):
+        """Waits until the viewer answers a ping of its window (xframes.ping): it has read every
+        event the X server sent it before. Fails when no answer comes or the viewer ends."""
+        try:
+            return ping(self.env["DISPLAY"], win[0], self.timeout,
+                        alive=lambda: self.viewer is None or self.viewer.poll() is None)
+        except Unseen as why:
+            raise Failure(f"waiting for the window {win[0]} to answer a ping: {why}")
 
     def stderr(self):
         with open(self.stderr_path, errors="replace") as stderr:
@@ -915,10 +925,9 @@ def case_destroyed(run, name):
         run.x("xdotool", "windowunmap", win[0])
         run.wait_for("the window to be unmapped",
                      lambda: all(w[0] != win[0] for w in run.windows()))
-        # NOTE: a fixed moment: that the viewer has taken the unmap for a minimise (and stopped
-        # drawing) shows nowhere outside it; destroyed before that, the case still passes, but
-        # tests the shown window's way instead.
-        time.sleep(1.0)
+        # The viewer's answer to a ping sent after the unmap: it has read the unmap, and its
+        # pump hands the window procedure the minimise before the next frame.
+        run.ping(win)
     run.window_destroyed_outside = True
     run.x("xdotool", "windowclose", win[0])
     code = run.exit_code()

@@ -134,6 +134,16 @@ def panel_shown(run, win, label, emulated=None):
     return run.wait_for(f"the background panel in {label}", shot)
 
 
+def ends_quietly(run, win):
+    """Escape over the window ends the viewer with 27 and nothing on standard error."""
+    run.focus(win)
+    run.press("Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    errors = [line for line in run.stderr().splitlines() if line.strip()]
+    run.check(not errors, f"nothing on standard error ({errors[:3]})")
+
+
 def check_scaled(run, win, box, reference, emulated, label):
     """The picture on the monitor (win, the window covering it): the panel's extent `box`,
     measured there, is the windowed one's (`reference`, relative to the window) scaled into the
@@ -385,7 +395,12 @@ def case_destroyed(run, name):
     for attempt in range(3):
         run.start(arguments=arguments)
         win = run.wait_for("the viewer's window", lambda: titled(run))
-        time.sleep(random.uniform(0.2, 1.0))
+        # Destroyed after a number of frames chosen from the case's seed (printed at its start):
+        # at varying points of the loop, and the same points again when replayed.
+        frames = random.randint(1, 8)
+        print(f"[{run.name}] try {attempt}: the window destroyed after {frames} frames",
+              flush=True)
+        run.frames(win, frames)
         run.window_destroyed_outside = True
         run.x("xdotool", "windowclose", win[0])
         try:
@@ -590,12 +605,7 @@ def case_mode_changes(run, name):
         box = lit_box(panel_shown(run, moved, f"fullscreen-{mode}", (1024, 768)))
         check_scaled(run, moved, box, reference, (1024, 768), f"then {mode}")
         win = moved
-    run.focus(win)
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
-    errors = [line for line in run.stderr().splitlines() if line.strip()]
-    run.check(not errors, f"nothing on standard error ({errors[:3]})")
+    ends_quietly(run, win)
 
 
 CASES["multisampled"] = ("xorg", False, case_multisampled)
