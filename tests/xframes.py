@@ -214,6 +214,62 @@ def ping(display, window, timeout, alive=lambda: True, poll=0.05):
         _xlib.XCloseDisplay(connection)
 
 
+class _Image(ctypes.Structure):
+    """The start of XImage (X11/Xlib.h), up to its colour masks."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]
+
+
+_Z_PIXMAP = 2
+_ALL_PLANES = 0xffffffffffffffff
+_xlib.XGetImage.restype = ctypes.POINTER(_Image)
+_xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+_xlib.XDestroyImage.argtypes = [ctypes.POINTER(_Image)]
+
+
+def screen_pixels(display, left, top, width, height):
+    """The pixels of the screen (the root window's contents, as a screenshot shows them) in the
+    rectangle, as (width, height, rgb bytes) with 8 bits a channel; None unless the screen has
+    32-bit pixels of 8 bits a channel and the rectangle lies on it. One request of this
+    process's own: no tool to start, and only the rectangle travels."""
+    connection = _xlib.XOpenDisplay(display.encode())
+    if not connection:
+        return None
+    try:
+        root = _xlib.XDefaultRootWindow(connection)
+        pointer = _xlib.XGetImage(connection, root, left, top, width, height, _ALL_PLANES,
+                                  _Z_PIXMAP)
+        if not pointer:
+            return None
+        try:
+            image = pointer.contents
+            masks = (image.red_mask, image.green_mask, image.blue_mask)
+            if (image.bits_per_pixel != 32 or image.width != width or image.height != height or
+                    any(m not in (0xff, 0xff00, 0xff0000, 0xff000000) for m in masks)):
+                return None
+            stride = image.bytes_per_line
+            raw = ctypes.string_at(image.data, stride * height)
+            if stride != width * 4:
+                raw = b"".join(raw[y * stride:y * stride + width * 4] for y in range(height))
+            rgb = bytearray(width * height * 3)
+            for channel, mask in enumerate(masks):
+                index = (mask.bit_length() - 8) // 8
+                if image.byte_order == 1:  # MSBFirst
+                    index = 3 - index
+                rgb[channel::3] = raw[index::4]
+            return (width, height, bytes(rgb))
+        finally:
+            _xlib.XDestroyImage(pointer)
+    finally:
+        _xlib.XCloseDisplay(connection)
+
+
 if __name__ == "__main__":
     try:
         wait_frames(os.environ["DISPLAY"], sys.argv[1], int(sys.argv[2]), 60.0)

@@ -176,14 +176,15 @@ class Run(Session):
         self.check(code == 27, f"Escape ends with exit code 27 (got {code})")
 
     def press(self, key, hold=0.25, window=None):
-        """A real key press over the viewer's window, held long enough for an idle iteration
-        to see it (a press whose release is handled first has no effect)."""
+        """A real key press over the viewer's window, held a while as a person holds a key (a
+        press whose release comes in the same iteration counts too: the layer keeps it down
+        for that iteration). Returns once the release is sent: what looks at the effect waits
+        for frames drawn after it (frames(), still_shots, a screenshot taken until it shows)."""
         target = ["--window", window] if window else []
         # One xdotool run for press, hold and release: a second run started for the release
         # could come late on a loaded machine, after the server's auto-repeat has begun, and a
         # repeat presses a one-shot key again.
         self.x("xdotool", "keydown", *target, key, "sleep", str(hold), "keyup", *target, key)
-        time.sleep(0.3)
 
     def titled(self, title, timeout=None):
         """Waits for a viewable window with exactly that title, found as tools find windows
@@ -279,7 +280,9 @@ def is_red(p):
 
 
 def still_shots(run, win, label):
-    """Two screenshots FRAMES_APART frames apart, and whether they are the same picture."""
+    """Two screenshots FRAMES_APART frames apart, and whether they are the same picture; the
+    first once the keys pressed before have been drawn."""
+    run.frames(win, FRAMES_SHOWN)
     first = run.shot(win, label + "-a")
     run.frames(win, FRAMES_APART)
     second = run.shot(win, label + "-b")
@@ -452,6 +455,8 @@ def case_minimise(run):
     run.x("xdotool", "windowunmap", win[0])
     run.wait_for("the window to be unmapped", lambda: all(w[0] != win[0] for w in run.windows()))
     run.press("b", window=win[0])
+    # The viewer has read the key while it was still minimised: it answers a ping sent after.
+    run.ping(win)
     run.x("xdotool", "windowmap", win[0])
     win = run.window(TITLE)
     run.focus(win)
@@ -577,22 +582,12 @@ def case_question_without_core_fonts(run):
     run.escape_ends()
 
 
-def frame_interval(run, win, seconds=4.0):
-    """The time between two frames of an animated scene, as the screen shows it: the median
-    time between changes of the window's picture, taken as fast as xwd can. Frames quicker than
-    the pictures give the time between pictures, so the measure never comes out too long."""
-    changes, last = [], None
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        picture = subprocess.run(["xwd", "-silent", "-id", win[0]], env=run.env,
-                                 capture_output=True).stdout
-        now = time.monotonic()
-        digest = hash(picture)
-        if last is not None and digest != last:
-            changes.append(now)
-        last = digest
-    gaps = sorted(b - a for a, b in zip(changes, changes[1:]))
-    return gaps[len(gaps) // 2] if gaps else seconds
+def frame_interval(run, win, frames=6):
+    """The time between two frames of the scene, as the screen shows it: how long the next
+    `frames` frames take to reach the window (the X server's damage of it), a share each. A
+    frame already under way when the count starts comes early, so the measure never comes out
+    too long."""
+    return run.frames(win, frames) / frames
 
 
 def tap_gap(run, win, key):

@@ -131,6 +131,8 @@ def panel_shown(run, win, label, emulated=None):
     def shot():
         picture = run.shot(win, label)
         return picture if e2e.lit_fraction(picture, band) > 0.9 else None
+    # The first screenshot once the keys pressed before have been drawn.
+    run.frames(win, e2e.FRAMES_SHOWN)
     return run.wait_for(f"the background panel in {label}", shot)
 
 
