@@ -101,6 +101,9 @@ def wait_frames(display, window, count, timeout, alive=lambda: True, poll=0.05):
         _xdamage.XDamageCreate(connection, window, _REPORT_RAW_RECTANGLES)
         _xlib.XSync(connection, 0)
         event = _XEvent()
+        # The damage object reports the whole window once as it is made: no frame, dropped.
+        while _xlib.XPending(connection):
+            _xlib.XNextEvent(connection, ctypes.byref(event))
         notify = ctypes.cast(ctypes.byref(event), ctypes.POINTER(_DamageNotify)).contents
         damaged = 0
         size = None

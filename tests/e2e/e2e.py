@@ -33,6 +33,11 @@ TIMEOUT = 60.0  # seconds to wait for any one thing to appear; llvmpipe can be s
 # drawn within two frames (the frame in progress may have begun before the key came); a window
 # just shown has drawn its first pictures.
 FRAMES_SHOWN = 3
+# The pace of the viewer's frames (gl_error_check.c), as a display's refresh sets it where the
+# swap waits for it (Xvfb has none): a viewer that drew as fast as it can would take the
+# processor from the other cases running beside it, and from the tools that look at it. Every
+# wait counts frames, never seconds. E2E_FRAME_RATE=0 lets the viewer draw unpaced.
+FRAME_RATE = int(os.environ.get("E2E_FRAME_RATE", "30"))
 # Frames between two screenshots that are compared: the animation moves the scene by a step per
 # frame, and this many steps change it visibly; a still scene stays the same over as many.
 FRAMES_APART = 12
@@ -68,8 +73,10 @@ class Run(Session):
                          xvfb_args=xvfb_args, server=server)
         self.env.pop("SDL_VIDEODRIVER", None)
         if getattr(args, "gl_check", None):
-            # SDL loads GL from this library, which checks glGetError at every buffer swap.
+            # SDL loads GL from this library, which checks glGetError at every buffer swap, and
+            # paces the swaps as a display's refresh does (FRAME_RATE).
             self.env["SDL_OPENGL_LIBRARY"] = args.gl_check
+            self.env.setdefault("GL_CHECK_FRAME_RATE", str(FRAME_RATE))
         self.args = args
         # Set by a case that destroys the viewer's window from outside (LOST_WINDOW_GL_ERROR).
         self.window_destroyed_outside = False
@@ -607,17 +614,22 @@ def tap_gap(run, win, key):
 
 
 QUICK_TAPS_FINER = 30  # frames with W held: steps to a finer strip
+QUICK_TAPS_FRAME_RATE = 10  # frames a second
 
 
 def case_quick_taps(run):
     """A quick tap of P (press and release together) toggles wireframe every time."""
+    # Frames paced slower than for the other cases: a tap's press and release, some 20 ms
+    # apart, then arrive within one frame however quick the machine is.
+    run.env["GL_CHECK_FRAME_RATE"] = str(QUICK_TAPS_FRAME_RATE)
     run.start()
     run.answer("Start FullScreen?", "Escape")
     win = run.window(TITLE)
     run.focus(win)
     # Without reflection (E) P only switches the outlines. W held for a while makes the strip
-    # finer and the frames slow, so that press and release arrive within one frame (with fast
-    # frames a tap looks held): the premise of the case, measured while the scene still moves.
+    # finer and the frames slower still, so that press and release arrive within one frame
+    # (with fast frames a tap looks held): the premise of the case, measured while the scene
+    # still moves.
     # Held for a number of frames, not of seconds: W acts once a frame, so the strip comes out
     # the same however fast the machine draws (its outlines must still show gaps below).
     run.press("e")
