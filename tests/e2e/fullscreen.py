@@ -496,11 +496,11 @@ def viewer_x_window(run, size=None, other_than=None):
 
 def press_window(run, win, key):
     """A key held over the window, sent to it (weston's headless backend has no seat). The
-    window may be gone before the release (F1 and Escape act on the press)."""
+    window may be gone before the release (F1 and Escape act on the press). What follows waits
+    for the effect (a window of another size, a picture, the exit)."""
     run.x("xdotool", "keydown", "--window", win[0], key)
     time.sleep(0.25)
     run.x("xdotool", "keyup", "--window", win[0], key, check=False)
-    time.sleep(0.3)
 
 
 def case_weston_fullscreen(run):
