@@ -37,7 +37,7 @@ FRAMES_SHOWN = 3
 # swap waits for it (Xvfb has none): a viewer that drew as fast as it can would take the
 # processor from the other cases running beside it, and from the tools that look at it. Every
 # wait counts frames, never seconds. E2E_FRAME_RATE=0 lets the viewer draw unpaced.
-FRAME_RATE = int(os.environ.get("E2E_FRAME_RATE", "30"))
+FRAME_RATE = int(os.environ.get("E2E_FRAME_RATE", "20"))
 # Frames between two screenshots that are compared: the animation moves the scene by a step per
 # frame, and this many steps change it visibly; a still scene stays the same over as many.
 FRAMES_APART = 12
