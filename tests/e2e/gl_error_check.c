@@ -56,8 +56,7 @@ static void WaitForTick(void)
         next = now;
         return;
     }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL) == EINTR) {}
 }
 
 /* The functions handed out are these static ones: a reference by name from inside this library
