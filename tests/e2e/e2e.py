@@ -614,7 +614,7 @@ def tap_gap(run, win, key):
 
 
 QUICK_TAPS_FINER = 30  # frames with W held: steps to a finer strip
-QUICK_TAPS_FRAME_RATE = 10  # frames a second
+QUICK_TAPS_FRAME_RATE = 5  # frames a second
 
 
 def case_quick_taps(run):
