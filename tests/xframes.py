@@ -70,6 +70,22 @@ def _open(display, window):
     return window, connection
 
 
+def _each_event(connection, event, deadline, poll):
+    """Reads the connection's events one at a time into `event`, yielding True after each; once
+    none is left, yields False (the caller looks whether it has seen enough) and waits up to
+    `poll` seconds for more. Ends at the deadline (time.monotonic())."""
+    descriptor = _xlib.XConnectionNumber(connection)
+    while True:
+        while _xlib.XPending(connection):
+            _xlib.XNextEvent(connection, ctypes.byref(event))
+            yield True
+        yield False
+        now = time.monotonic()
+        if now >= deadline:
+            return
+        select.select([descriptor], [], [], min(poll, deadline - now))
+
+
 def wait_frames(display, window, count, timeout, alive=lambda: True, poll=0.05):
     """Waits until `count` whole frames have been presented into the X window (an id, as an int
     or a "0x..." string) on the display (":N"), counting from this call: damage adding up to
@@ -85,26 +101,24 @@ def wait_frames(display, window, count, timeout, alive=lambda: True, poll=0.05):
         _xdamage.XDamageCreate(connection, window, _REPORT_RAW_RECTANGLES)
         _xlib.XSync(connection, 0)
         event = _XEvent()
+        # The damage object reports the whole window once as it is made: no frame, dropped.
+        while _xlib.XPending(connection):
+            _xlib.XNextEvent(connection, ctypes.byref(event))
         notify = ctypes.cast(ctypes.byref(event), ctypes.POINTER(_DamageNotify)).contents
         damaged = 0
         size = None
-        deadline = started + timeout
-        while True:
-            while _xlib.XPending(connection):
-                _xlib.XNextEvent(connection, ctypes.byref(event))
-                if notify.type != event_base.value:
-                    continue
-                size = notify.geometry.width * notify.geometry.height
-                damaged += notify.area.width * notify.area.height
-            if size and damaged >= count * size:
+        for got in _each_event(connection, event, started + timeout, poll):
+            if got:
+                if notify.type == event_base.value:
+                    size = notify.geometry.width * notify.geometry.height
+                    damaged += notify.area.width * notify.area.height
+            elif size and damaged >= count * size:
                 return time.monotonic() - started
-            now = time.monotonic()
-            if now >= deadline or not alive():
-                frames = damaged / size if size else 0
-                raise Unseen(f"{frames:.1f} of {count} frames came in "
-                             f"{now - started:.1f} s")
-            select.select([_xlib.XConnectionNumber(connection)], [], [],
-                          min(poll, deadline - now))
+            elif not alive():
+                break
+        frames = damaged / size if size else 0
+        raise Unseen(f"{frames:.1f} of {count} frames came in "
+                     f"{time.monotonic() - started:.1f} s")
     finally:
         _xlib.XCloseDisplay(connection)
 
@@ -133,17 +147,128 @@ def key_events(display, window, action, enough, timeout, poll=0.05):
         event = _XEvent()
         key = ctypes.cast(ctypes.byref(event), ctypes.POINTER(_KeyEvent)).contents
         events = []
-        deadline = time.monotonic() + timeout
-        while True:
-            while _xlib.XPending(connection):
-                _xlib.XNextEvent(connection, ctypes.byref(event))
+        for got in _each_event(connection, event, time.monotonic() + timeout, poll):
+            if got:
                 if key.type in (KEY_PRESS, KEY_RELEASE):
                     events.append((key.type, key.time))
-            now = time.monotonic()
-            if enough(events) or now >= deadline:
-                return events
-            select.select([_xlib.XConnectionNumber(connection)], [], [],
-                          min(poll, deadline - now))
+            elif enough(events):
+                break
+        return events
+    finally:
+        _xlib.XCloseDisplay(connection)
+
+
+class _ClientMessage(ctypes.Structure):
+    """XClientMessageEvent (X11/Xlib.h), its data as five longs."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+_CLIENT_MESSAGE = 33  # X event type
+_SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+_xlib.XInternAtom.restype = ctypes.c_ulong
+_xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+_xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.c_void_p]
+_pings = [0]
+
+
+def ping(display, window, timeout, alive=lambda: True, poll=0.05):
+    """Asks the program behind the X window whether it still responds, as a window manager does
+    (a _NET_WM_PING client message; SDL names the protocol on its windows and answers it while it
+    reads its events), and waits for its answer on the root window. The program reads its
+    events in the order the server sent them: its answer shows that it has read every event the
+    server sent it before the ping. Returns the seconds it took; raises Unseen after timeout
+    seconds, or once alive() is false and no answer came."""
+    window, connection = _open(display, window)
+    try:
+        root = _xlib.XDefaultRootWindow(connection)
+        protocols = _xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        net_wm_ping = _xlib.XInternAtom(connection, b"_NET_WM_PING", 0)
+        # The answer is sent to the root window for its substructure's listeners.
+        _xlib.XSelectInput(connection, root, _SUBSTRUCTURE_NOTIFY_MASK)
+        _xlib.XSync(connection, 0)
+        _pings[0] += 1
+        token = (os.getpid() * 1000 + _pings[0]) & 0x7fffffff  # in place of a server time
+        event = _XEvent()
+        message = ctypes.cast(ctypes.byref(event), ctypes.POINTER(_ClientMessage)).contents
+        message.type = _CLIENT_MESSAGE
+        message.window = window
+        message.message_type = protocols
+        message.format = 32
+        message.data[:] = [net_wm_ping, token, window, 0, 0]
+        started = time.monotonic()
+        _xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+        _xlib.XSync(connection, 0)
+        for got in _each_event(connection, event, started + timeout, poll):
+            if got:
+                if (message.type == _CLIENT_MESSAGE and message.window == root and
+                        message.message_type == protocols and message.data[0] == net_wm_ping
+                        and message.data[1] == token):
+                    return time.monotonic() - started
+            elif not alive():
+                break
+        raise Unseen(f"no answer to a ping of the window in {time.monotonic() - started:.1f} s")
+    finally:
+        _xlib.XCloseDisplay(connection)
+
+
+class _Image(ctypes.Structure):
+    """The start of XImage (X11/Xlib.h), up to its colour masks."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]
+
+
+_Z_PIXMAP = 2
+_ALL_PLANES = 0xffffffffffffffff
+_xlib.XGetImage.restype = ctypes.POINTER(_Image)
+_xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+_xlib.XDestroyImage.argtypes = [ctypes.POINTER(_Image)]
+
+
+def screen_pixels(display, left, top, width, height):
+    """The pixels of the screen (the root window's contents, as a screenshot shows them) in the
+    rectangle, as (width, height, rgb bytes) with 8 bits a channel; None unless the screen has
+    32-bit pixels of 8 bits a channel and the rectangle lies on it. One request of this
+    process's own: no tool to start, and only the rectangle travels."""
+    connection = _xlib.XOpenDisplay(display.encode())
+    if not connection:
+        return None
+    try:
+        root = _xlib.XDefaultRootWindow(connection)
+        pointer = _xlib.XGetImage(connection, root, left, top, width, height, _ALL_PLANES,
+                                  _Z_PIXMAP)
+        if not pointer:
+            return None
+        try:
+            image = pointer.contents
+            masks = (image.red_mask, image.green_mask, image.blue_mask)
+            if (image.bits_per_pixel != 32 or image.width != width or image.height != height or
+                    any(m not in (0xff, 0xff00, 0xff0000, 0xff000000) for m in masks)):
+                return None
+            stride = image.bytes_per_line
+            raw = ctypes.string_at(image.data, stride * height)
+            if stride != width * 4:
+                raw = b"".join(raw[y * stride:y * stride + width * 4] for y in range(height))
+            rgb = bytearray(width * height * 3)
+            for channel, mask in enumerate(masks):
+                index = (mask.bit_length() - 8) // 8
+                if image.byte_order == 1:  # MSBFirst
+                    index = 3 - index
+                rgb[channel::3] = raw[index::4]
+            return (width, height, bytes(rgb))
+        finally:
+            _xlib.XDestroyImage(pointer)
     finally:
         _xlib.XCloseDisplay(connection)
 

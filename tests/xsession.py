@@ -15,6 +15,8 @@ import subprocess
 import time
 import zlib
 
+from xframes import screen_pixels
+
 
 # The X server itself (Debian's path) and the configuration of the display with several modes.
 XORG = "/usr/lib/xorg/Xorg"
@@ -298,13 +300,17 @@ class Session:
         _, _, width, height, left, top = win
         self.shot_count += 1
         path = os.path.join(self.shots, f"{self.shot_count:02d}-{label}.png")
-        # The screen's pixels as xwd dumps them, read here when they are 8 bits a channel (a
-        # 24-bit screen): one quick tool run instead of ImageMagick's two.
-        try:
-            dump = subprocess.run(["xwd", "-silent", "-root"], env=self.env, capture_output=True)
-            picture = dump.returncode == 0 and xwd_rgb(dump.stdout, left, top, width, height)
-        except OSError:  # no xwd (x11-apps)
-            picture = None
+        # The screen's pixels in the window's rectangle, read from the server here when they
+        # are 8 bits a channel (a 24-bit screen); else as xwd dumps the whole screen; else
+        # through ImageMagick.
+        picture = screen_pixels(self.env["DISPLAY"], left, top, width, height)
+        if not picture:
+            try:
+                dump = subprocess.run(["xwd", "-silent", "-root"], env=self.env,
+                                      capture_output=True)
+                picture = dump.returncode == 0 and xwd_rgb(dump.stdout, left, top, width, height)
+            except OSError:  # no xwd (x11-apps)
+                picture = None
         if picture:
             write_png(path, *picture)
             return picture

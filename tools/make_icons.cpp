@@ -61,10 +61,13 @@ RgbaImage RenderTorus()
         CloseToolGlWindow();
         return none;
     }
-    for (long frame = 1; frame <= kFrame; ++frame) {
-        viewer::RenderFrame();
-        if (frame < kFrame) SwapToolGlWindow();
-    }
+    // The frames before the one kept only move the scene on (it steps once a frame): each is
+    // drawn into one pixel, through the scissor, and none is shown.
+    glScissor(0, 0, 1, 1);
+    glEnable(GL_SCISSOR_TEST);
+    for (long frame = 1; frame < kFrame; ++frame) viewer::RenderFrame();
+    glDisable(GL_SCISSOR_TEST);
+    viewer::RenderFrame();
     const std::vector<unsigned char> rgb = ReadToolGlBackBuffer(kRenderSide, kRenderSide);
     const std::vector<float> depth = ReadDepth(kRenderSide, kRenderSide);
     CloseToolGlWindow();

@@ -41,6 +41,35 @@ def wait_until(what, predicate, timeout=TIMEOUT, poll=0.05):
     raise Failure(f"{what}: not within {timeout:.0f} s")
 
 
+def process_state(pid):
+    """The state letter of the process (R, S, T, Z...), or None when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+# The system calls that wait on descriptors, on x86_64, and where their time limit is: poll's
+# third argument is a timeout in ms (-1: none), ppoll's a pointer to a timespec (0: none).
+POLL_CALLS = {"7": ("poll", lambda args: int(args[2], 16) & 0xffffffff == 0xffffffff),
+              "271": ("ppoll", lambda args: int(args[2], 16) == 0)}
+
+
+def waits_for_ever(pid):
+    """What the process's main thread waits in, when it sleeps in poll or ppoll without a time
+    limit (/proc/PID/syscall); None otherwise."""
+    try:
+        with open(f"/proc/{pid}/syscall") as call:
+            fields = call.read().split()
+    except OSError:
+        return None
+    if process_state(pid) != "S" or len(fields) < 4 or fields[0] not in POLL_CALLS:
+        return None
+    name, unlimited = POLL_CALLS[fields[0]]
+    return f"{name}({', '.join(fields[1:4])})" if unlimited(fields[1:]) else None
+
+
 def lines_of(path):
     if not os.path.exists(path):
         return []
@@ -360,8 +389,14 @@ def case_dialog_stopped_box_closed(run):
     closed without an answer (No), and the viewer opens its window."""
     box, dialog = shown_dialog(run)
     os.kill(dialog, signal.SIGSTOP)
+    wait_until("the dialog to stop", lambda: process_state(dialog) == "T")
     run.x("xdotool", "windowclose", box[0])
-    time.sleep(1.0)
+    wait_until("the box to be gone", lambda: run.x("xwininfo", "-id", box[0], check=False) == "")
+    # The viewer, with the dialog stopped and its box gone, sleeping in a wait without a time
+    # limit: nothing more comes that it could open its window on, until the dialog goes on.
+    waiting = wait_until("the viewer to wait for the dialog without a deadline",
+                         lambda: waits_for_ever(run.viewer.pid))
+    print(f"[{run.name}] the viewer waits: {waiting}", flush=True)
     titles = [w[1] for w in run.windows()]
     run.check(TITLE not in titles, f"no window while the dialog is stopped ({titles})")
     run.check(running(dialog), "the stopped dialog is left to its owner")

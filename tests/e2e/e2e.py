@@ -24,7 +24,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from help_rows import help_tags  # noqa: E402  (tests/help_rows.py)
 from xsession import (SKIPPED, Failure, Session, Skipped,  # noqa: E402  (tests/xsession.py)
                       differing_fraction)
-from xframes import KEY_PRESS, KEY_RELEASE, Unseen, key_events, wait_frames  # noqa: E402
+from xframes import (KEY_PRESS, KEY_RELEASE, Unseen, key_events, ping,  # noqa: E402
+                     wait_frames)
 
 TITLE = "Project #3: Talvoren"
 TIMEOUT = 60.0  # seconds to wait for any one thing to appear; llvmpipe can be slow
@@ -32,6 +33,11 @@ TIMEOUT = 60.0  # seconds to wait for any one thing to appear; llvmpipe can be s
 # drawn within two frames (the frame in progress may have begun before the key came); a window
 # just shown has drawn its first pictures.
 FRAMES_SHOWN = 3
+# The pace of the viewer's frames (gl_error_check.c), as a display's refresh sets it where the
+# swap waits for it (Xvfb has none): a viewer that drew as fast as it can would take the
+# processor from the other cases running beside it, and from the tools that look at it. Every
+# wait counts frames, never seconds. E2E_FRAME_RATE=0 lets the viewer draw unpaced.
+FRAME_RATE = int(os.environ.get("E2E_FRAME_RATE", "20"))
 # Frames between two screenshots that are compared: the animation moves the scene by a step per
 # frame, and this many steps change it visibly; a still scene stays the same over as many.
 FRAMES_APART = 12
@@ -67,8 +73,10 @@ class Run(Session):
                          xvfb_args=xvfb_args, server=server)
         self.env.pop("SDL_VIDEODRIVER", None)
         if getattr(args, "gl_check", None):
-            # SDL loads GL from this library, which checks glGetError at every buffer swap.
+            # SDL loads GL from this library, which checks glGetError at every buffer swap, and
+            # paces the swaps as a display's refresh does (FRAME_RATE).
             self.env["SDL_OPENGL_LIBRARY"] = args.gl_check
+            self.env.setdefault("GL_CHECK_FRAME_RATE", str(FRAME_RATE))
         self.args = args
         # Set by a case that destroys the viewer's window from outside (LOST_WINDOW_GL_ERROR).
         self.window_destroyed_outside = False
@@ -123,6 +131,15 @@ class Run(Session):
         except Unseen as why:
             raise Failure(f"waiting for {count} frames in the window {win[0]}: {why}")
 
+    def ping(self, win):
+        """Waits until the viewer answers a ping of its window (xframes.ping): it has read every
+        event the X server sent it before. Fails when no answer comes or the viewer ends."""
+        try:
+            return ping(self.env["DISPLAY"], win[0], self.timeout,
+                        alive=lambda: self.viewer is None or self.viewer.poll() is None)
+        except Unseen as why:
+            raise Failure(f"waiting for the window {win[0]} to answer a ping: {why}")
+
     def stderr(self):
         with open(self.stderr_path, errors="replace") as stderr:
             return stderr.read()
@@ -166,14 +183,15 @@ class Run(Session):
         self.check(code == 27, f"Escape ends with exit code 27 (got {code})")
 
     def press(self, key, hold=0.25, window=None):
-        """A real key press over the viewer's window, held long enough for an idle iteration
-        to see it (a press whose release is handled first has no effect)."""
+        """A real key press over the viewer's window, held a while as a person holds a key (a
+        press whose release comes in the same iteration counts too: the layer keeps it down
+        for that iteration). Returns once the release is sent: what looks at the effect waits
+        for frames drawn after it (frames(), still_shots, a screenshot taken until it shows)."""
         target = ["--window", window] if window else []
         # One xdotool run for press, hold and release: a second run started for the release
         # could come late on a loaded machine, after the server's auto-repeat has begun, and a
         # repeat presses a one-shot key again.
         self.x("xdotool", "keydown", *target, key, "sleep", str(hold), "keyup", *target, key)
-        time.sleep(0.3)
 
     def titled(self, title, timeout=None):
         """Waits for a viewable window with exactly that title, found as tools find windows
@@ -269,7 +287,9 @@ def is_red(p):
 
 
 def still_shots(run, win, label):
-    """Two screenshots FRAMES_APART frames apart, and whether they are the same picture."""
+    """Two screenshots FRAMES_APART frames apart, and whether they are the same picture; the
+    first once the keys pressed before have been drawn."""
+    run.frames(win, FRAMES_SHOWN)
     first = run.shot(win, label + "-a")
     run.frames(win, FRAMES_APART)
     second = run.shot(win, label + "-b")
@@ -442,6 +462,8 @@ def case_minimise(run):
     run.x("xdotool", "windowunmap", win[0])
     run.wait_for("the window to be unmapped", lambda: all(w[0] != win[0] for w in run.windows()))
     run.press("b", window=win[0])
+    # The viewer has read the key while it was still minimised: it answers a ping sent after.
+    run.ping(win)
     run.x("xdotool", "windowmap", win[0])
     win = run.window(TITLE)
     run.focus(win)
@@ -567,22 +589,12 @@ def case_question_without_core_fonts(run):
     run.escape_ends()
 
 
-def frame_interval(run, win, seconds=4.0):
-    """The time between two frames of an animated scene, as the screen shows it: the median
-    time between changes of the window's picture, taken as fast as xwd can. Frames quicker than
-    the pictures give the time between pictures, so the measure never comes out too long."""
-    changes, last = [], None
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        picture = subprocess.run(["xwd", "-silent", "-id", win[0]], env=run.env,
-                                 capture_output=True).stdout
-        now = time.monotonic()
-        digest = hash(picture)
-        if last is not None and digest != last:
-            changes.append(now)
-        last = digest
-    gaps = sorted(b - a for a, b in zip(changes, changes[1:]))
-    return gaps[len(gaps) // 2] if gaps else seconds
+def frame_interval(run, win, frames=6):
+    """The time between two frames of the scene, as the screen shows it: how long the next
+    `frames` frames take to reach the window (the X server's damage of it), a share each. A
+    frame already under way when the count starts comes early, so the measure never comes out
+    too long."""
+    return run.frames(win, frames) / frames
 
 
 def tap_gap(run, win, key):
@@ -602,17 +614,22 @@ def tap_gap(run, win, key):
 
 
 QUICK_TAPS_FINER = 30  # frames with W held: steps to a finer strip
+QUICK_TAPS_FRAME_RATE = 5  # frames a second
 
 
 def case_quick_taps(run):
     """A quick tap of P (press and release together) toggles wireframe every time."""
+    # Frames paced slower than for the other cases: a tap's press and release, some 20 ms
+    # apart, then arrive within one frame however quick the machine is.
+    run.env["GL_CHECK_FRAME_RATE"] = str(QUICK_TAPS_FRAME_RATE)
     run.start()
     run.answer("Start FullScreen?", "Escape")
     win = run.window(TITLE)
     run.focus(win)
     # Without reflection (E) P only switches the outlines. W held for a while makes the strip
-    # finer and the frames slow, so that press and release arrive within one frame (with fast
-    # frames a tap looks held): the premise of the case, measured while the scene still moves.
+    # finer and the frames slower still, so that press and release arrive within one frame
+    # (with fast frames a tap looks held): the premise of the case, measured while the scene
+    # still moves.
     # Held for a number of frames, not of seconds: W acts once a frame, so the strip comes out
     # the same however fast the machine draws (its outlines must still show gaps below).
     run.press("e")
@@ -915,10 +932,9 @@ def case_destroyed(run, name):
         run.x("xdotool", "windowunmap", win[0])
         run.wait_for("the window to be unmapped",
                      lambda: all(w[0] != win[0] for w in run.windows()))
-        # NOTE: a fixed moment: that the viewer has taken the unmap for a minimise (and stopped
-        # drawing) shows nowhere outside it; destroyed before that, the case still passes, but
-        # tests the shown window's way instead.
-        time.sleep(1.0)
+        # The viewer's answer to a ping sent after the unmap: it has read the unmap, and its
+        # pump hands the window procedure the minimise before the next frame.
+        run.ping(win)
     run.window_destroyed_outside = True
     run.x("xdotool", "windowclose", win[0])
     code = run.exit_code()

@@ -131,7 +131,19 @@ def panel_shown(run, win, label, emulated=None):
     def shot():
         picture = run.shot(win, label)
         return picture if e2e.lit_fraction(picture, band) > 0.9 else None
+    # The first screenshot once the keys pressed before have been drawn.
+    run.frames(win, e2e.FRAMES_SHOWN)
     return run.wait_for(f"the background panel in {label}", shot)
+
+
+def ends_quietly(run, win):
+    """Escape over the window ends the viewer with 27 and nothing on standard error."""
+    run.focus(win)
+    run.press("Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    errors = [line for line in run.stderr().splitlines() if line.strip()]
+    run.check(not errors, f"nothing on standard error ({errors[:3]})")
 
 
 def check_scaled(run, win, box, reference, emulated, label):
@@ -385,7 +397,12 @@ def case_destroyed(run, name):
     for attempt in range(3):
         run.start(arguments=arguments)
         win = run.wait_for("the viewer's window", lambda: titled(run))
-        time.sleep(random.uniform(0.2, 1.0))
+        # Destroyed after a number of frames chosen from the case's seed (printed at its start):
+        # at varying points of the loop, and the same points again when replayed.
+        frames = random.randint(1, 8)
+        print(f"[{run.name}] try {attempt}: the window destroyed after {frames} frames",
+              flush=True)
+        run.frames(win, frames)
         run.window_destroyed_outside = True
         run.x("xdotool", "windowclose", win[0])
         try:
@@ -479,11 +496,11 @@ def viewer_x_window(run, size=None, other_than=None):
 
 def press_window(run, win, key):
     """A key held over the window, sent to it (weston's headless backend has no seat). The
-    window may be gone before the release (F1 and Escape act on the press)."""
+    window may be gone before the release (F1 and Escape act on the press). What follows waits
+    for the effect (a window of another size, a picture, the exit)."""
     run.x("xdotool", "keydown", "--window", win[0], key)
     time.sleep(0.25)
     run.x("xdotool", "keyup", "--window", win[0], key, check=False)
-    time.sleep(0.3)
 
 
 def case_weston_fullscreen(run):
@@ -590,12 +607,7 @@ def case_mode_changes(run, name):
         box = lit_box(panel_shown(run, moved, f"fullscreen-{mode}", (1024, 768)))
         check_scaled(run, moved, box, reference, (1024, 768), f"then {mode}")
         win = moved
-    run.focus(win)
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
-    errors = [line for line in run.stderr().splitlines() if line.strip()]
-    run.check(not errors, f"nothing on standard error ({errors[:3]})")
+    ends_quietly(run, win)
 
 
 CASES["multisampled"] = ("xorg", False, case_multisampled)

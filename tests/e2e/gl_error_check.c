@@ -2,7 +2,7 @@
  * the tests: every function is the real libGL's, found through it, except the buffer swap, which
  * first asks glGetError and writes one line on standard error for each error the frame raised
  * (the program's drawing and the platform layer's copy alike). The end-to-end harness fails a
- * case whose viewer wrote such a line.
+ * case whose viewer wrote such a line. It can also pace the swaps (WaitForTick).
  *
  * The program itself is the shipped one and is not preloaded with anything: SDL opens this file
  * with dlopen and looks up the GLX functions in it (and so, through its dependency on libGL, in
@@ -11,8 +11,11 @@
  * dlopen of libGL's name, which such a tracer answers with itself. */
 #include <GL/glx.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 typedef void (*SwapFunction)(Display*, GLXDrawable);
 typedef __GLXextFuncPtr (*LookUpFunction)(const GLubyte*);
@@ -25,6 +28,35 @@ static void* Real(const char* name)
     void* function = library != NULL ? dlsym(library, name) : NULL;
     if (function == NULL) fprintf(stderr, "gl-error-check: libGL has no %s\n", name);
     return function;
+}
+
+/* GL_CHECK_FRAME_RATE (frames a second) paces the swaps as a display's refresh paces them where
+ * the swap waits for it: each swap returns at the next tick of that clock, or at once when the
+ * frame came after its tick. Xvfb has no refresh to wait for, and a program drawing as fast as
+ * it can takes the processor from every other program of a busy machine; the program's own
+ * timing is per frame, so the pace changes nothing it does. Unset or 0: no pacing. */
+static void WaitForTick(void)
+{
+    static long periodNs = -1;
+    static struct timespec next;
+    if (periodNs < 0) {
+        const char* rate = getenv("GL_CHECK_FRAME_RATE");
+        long perSecond = rate != NULL ? strtol(rate, NULL, 10) : 0;
+        periodNs = perSecond > 0 ? 1000000000L / perSecond : 0;
+        clock_gettime(CLOCK_MONOTONIC, &next);
+    }
+    if (periodNs == 0) return;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    next.tv_nsec += periodNs;
+    next.tv_sec += next.tv_nsec / 1000000000L;
+    next.tv_nsec %= 1000000000L;
+    /* A late frame starts the clock again from now: no run of quick swaps to catch up. */
+    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec >= next.tv_nsec)) {
+        next = now;
+        return;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL) == EINTR) {}
 }
 
 /* The functions handed out are these static ones: a reference by name from inside this library
@@ -45,6 +77,7 @@ static void CheckedSwap(Display* display, GLXDrawable drawable)
                 error);
     }
     swap(display, drawable);
+    WaitForTick();
 }
 
 static __GLXextFuncPtr LookUp(const GLubyte* name)

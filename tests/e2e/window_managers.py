@@ -19,7 +19,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402  (tests/e2e/e2e.py)
 import fullscreen  # noqa: E402  (tests/e2e/fullscreen.py)
 from e2e import TITLE, Failure, Run  # noqa: E402
-from fullscreen import covering_window, lit_box, panel_shown, picture_rect  # noqa: E402
+from fullscreen import (covering_window, ends_quietly, lit_box, panel_shown,  # noqa: E402
+                        picture_rect)
 
 SCREEN = (1280, 1024)
 WINDOWED = (1024, 768)
@@ -85,16 +86,6 @@ def viewer_window(run, wanted=None, other_than=None):
         raise Failure(f"{error}; windows: {seen or 'none'}")
 
 
-def ends_quietly(run, win):
-    """Escape over the window ends the viewer with 27 and nothing on standard error."""
-    run.focus(win)
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
-    errors = [line for line in run.stderr().splitlines() if line.strip()]
-    run.check(not errors, f"nothing on standard error ({errors[:3]})")
-
-
 def describe(win):
     return f"{win[2]}x{win[3]}+{win[4]}+{win[5]}"
 
@@ -115,8 +106,12 @@ def case_window_manager(run, name):
         run.check((win[2], win[3]) == WINDOWED, f"--window: client area {win[2]}x{win[3]}")
     run.focus(win)
     run.press("b")
-    panel_shown(run, win, "window-panel")
-    run.check(True, "--window: B showed the background panel (the window takes keys)")
+    box = lit_box(panel_shown(run, win, "window-panel"))
+    # The panel spans the view from side to side above the torus: lit from near the window's
+    # left edge to near its right one.
+    run.check(box is not None and box[0] <= win[2] // 10 and box[2] >= win[2] * 9 // 10,
+              f"--window: B showed the background panel, lit {box} in the {win[2]}x{win[3]} "
+              f"window (the window takes keys)")
     ends_quietly(run, win)
 
     whole = (*SCREEN, 0, 0)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "multisampled_visual.h"
 #include "test_support.h"
 
 namespace {
@@ -53,46 +54,19 @@ void ExpectScreen(int width, int height)
     ASSERT_EQ(desktop.h, height);
 }
 
-// The id of a multisampled visual of the display ("0x3e0"), as glXChooseFBConfig finds one, or
-// an empty string.
+// The id of a multisampled visual of the display ("0x3e0"), or an empty string.
 std::string MultisampledVisual()
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return "";
-    static const int wanted[] = {GLX_X_RENDERABLE,
-                                 True,
-                                 GLX_DRAWABLE_TYPE,
-                                 GLX_WINDOW_BIT,
-                                 GLX_RENDER_TYPE,
-                                 GLX_RGBA_BIT,
-                                 GLX_DOUBLEBUFFER,
-                                 True,
-                                 GLX_RED_SIZE,
-                                 8,
-                                 GLX_GREEN_SIZE,
-                                 8,
-                                 GLX_BLUE_SIZE,
-                                 8,
-                                 GLX_DEPTH_SIZE,
-                                 16,
-                                 GLX_SAMPLE_BUFFERS,
-                                 1,
-                                 GLX_SAMPLES,
-                                 4,
-                                 None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
-    std::string id;
-    XVisualInfo* visual = count > 0 ? glXGetVisualFromFBConfig(display, configs[0]) : nullptr;
-    if (visual != nullptr) {
-        char text[32];
-        std::snprintf(text, sizeof text, "0x%lx", (unsigned long)visual->visualid);
-        id = text;
-        XFree(visual);
-    }
-    if (configs != nullptr) XFree(configs);
+    unsigned long id = 0;
+    int samples = 0;
+    bool found = FindMultisampledVisual(display, &id, &samples) != 0;
     XCloseDisplay(display);
-    return id;
+    if (!found) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
 }
 
 // The window's visual as xwininfo names it ("0x3e0").

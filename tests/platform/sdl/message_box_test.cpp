@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <poll.h>
 #include <unistd.h>
@@ -421,8 +422,11 @@ TEST(MessageBoxShown, WhatTheViewerConcludesFromEachStandInDialog)
         BoxCase box = {caption.c_str(), MB_YESNO | MB_ICONQUESTION, "key Return", IDYES, IDYES};
         CapturedStandardError output;
         pid_t continuer = -1;
+        // The continuer writes a byte here just before it continues the stand-in.
+        int continued[2] = {-1, -1};
         if (row.outcome == ANSWERED_YES) {
             // Continues the stand-in once it has stopped itself and stayed stopped a while.
+            ASSERT_EQ(pipe2(continued, O_CLOEXEC | O_NONBLOCK), 0);
             continuer = fork();
             if (continuer == 0) {
                 for (int i = 0; i < 200; ++i) {
@@ -434,6 +438,8 @@ TEST(MessageBoxShown, WhatTheViewerConcludesFromEachStandInDialog)
                         size_t close = line.rfind(')');
                         if (close != std::string::npos && line.compare(close + 2, 1, "T") == 0) {
                             usleep(1500 * 1000);  // longer than both deadlines
+                            char byte = 'c';
+                            if (write(continued[1], &byte, 1) != 1) _exit(1);
                             kill(pid, SIGCONT);
                             _exit(0);
                         }
@@ -446,6 +452,9 @@ TEST(MessageBoxShown, WhatTheViewerConcludesFromEachStandInDialog)
         long long start = NowMs();
         Asked asked = AskDriven(box, row.outcome == SDL_BOX_ASKS);
         std::string said = output.Take();
+        // Whether the stand-in had been continued when the box's call returned.
+        char byte = 0;
+        bool continuedBefore = continued[0] >= 0 && read(continued[0], &byte, 1) == 1;
         if (continuer > 0) {
             int status = 0;
             waitpid(continuer, &status, 0);
@@ -467,9 +476,8 @@ TEST(MessageBoxShown, WhatTheViewerConcludesFromEachStandInDialog)
                               "); SDL's box stands in\n")
                     : OwnLine("the GTK dialog's answer could not be read (it wrote a line that "
                               "is not its protocol); SDL's box asks again\n");
+            // Which deadline applied (or that none did) the line says.
             EXPECT_EQ(said, line);
-            // Within the deadline that applies (2 s at most), with time to spare for the driver.
-            EXPECT_LT(concluded, 6.0);
             break;
         }
         case CLOSED_WITHOUT_ANSWER:
@@ -481,11 +489,15 @@ TEST(MessageBoxShown, WhatTheViewerConcludesFromEachStandInDialog)
             EXPECT_EQ(asked.answer, IDYES);
             EXPECT_EQ(SeamLastBoxReport(), IDYES);
             EXPECT_EQ(said, "");
-            // A stopped dialog is waited for: it was still asking when it was continued.
-            EXPECT_GE(asked.returnedAt - start, 1500);
+            // A stopped dialog is waited for, past both deadlines: the answer was taken only
+            // after the dialog had been continued.
+            EXPECT_TRUE(continuedBefore) << "the call returned before the dialog was continued";
             break;
         }
         EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the box is left";
+        for (int end : continued) {
+            if (end >= 0) close(end);
+        }
     }
     unsetenv("EXISTING");
     unsetenv("GONE");

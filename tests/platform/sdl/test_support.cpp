@@ -83,10 +83,19 @@ void PumpQueued()
 
 void PumpPending()
 {
-    for (int round = 0; round < 5; ++round) {
-        PumpOnce();
-        SDL_Delay(5);
-    }
+    // The X server's events and errors for SDL's connection, up to now, read into its queues;
+    // then everything SDL has read turned into its events, and a marker queued behind them. The
+    // marker taken from the queue is the sign that the layer has pumped all that came before.
+    SyncSdlConnection();
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_PumpEvents();
+    static const Uint32 markerType = SDL_RegisterEvents(1);
+    ASSERT_NE(markerType, Uint32(-1)) << "no SDL event type left for the marker";
+    SDL_Event marker = {};
+    marker.type = markerType;
+    ASSERT_EQ(SDL_PushEvent(&marker), 1) << SDL_GetError();
+    EXPECT_TRUE(PumpUntil([] { return !SDL_HasEvent(markerType); }))
+        << "the layer's pump did not take the marker queued behind the pending events";
 }
 
 int CountReceived(UINT message, HWND window)

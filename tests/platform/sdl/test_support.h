@@ -43,8 +43,13 @@ HWND CreateTestWindow(DWORD style, int width, int height, const char* title);
 bool PumpUntil(const std::function<bool()>& done);
 // Pumps the events already in SDL's queue (those a test pushed itself).
 void PumpQueued();
-// Pumps whatever is pending now, a few rounds.
+// Pumps until the layer has taken everything pending now: what the X server sent SDL's
+// connection before a round trip made here, and the events already in SDL's queue (a marker
+// event queued behind them shows they went through the pump).
 void PumpPending();
+// A round trip on SDL's X connection (when a window of SDL's exists): the events and errors the
+// server made for it before are in Xlib's queue, or handled, afterwards.
+void SyncSdlConnection();
 
 int CountReceived(UINT message, HWND window = nullptr);
 const ReceivedMessage* FindReceived(UINT message, WPARAM wParam, size_t from = 0);

@@ -58,3 +58,18 @@ bool ReadXWindowPixel(unsigned long xWindow, int x, int y, unsigned char rgb[3])
     XCloseDisplay(display);
     return read;
 }
+
+void SyncSdlConnection()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    // Any window of SDL's gives its connection; ids count up from 1 over the process's life.
+    for (Uint32 id = 1; id < 100000; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window == nullptr) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        XSync(info.info.x11.display, False);
+        return;
+    }
+}
