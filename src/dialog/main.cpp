@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/descriptor_limit.h"
 #include "common/standard_descriptors.h"
 
 namespace {
@@ -210,6 +211,8 @@ GtkWidget* BuildBox(const Arguments& arguments)
 int main(int argc, char** argv)
 {
     OpenClosedStandardDescriptors();
+    // GTK ends the process when it runs out of descriptors (an icon it cannot open).
+    RaiseDescriptorLimit();
     // Said before anything else, so that whoever waits can tell a slow start from a hang.
     SayLine(dialog::kRunningLine);
 

@@ -73,6 +73,9 @@ const Row kExitCodes[] = {
     {"0", "the window was closed"},
     {"1", "the program could not start (an \"ERROR\" box said so), the window offered when "
           "fullscreen cannot be had was declined, the display could not be opened again after F1, "
+#ifndef _WIN32
+          "fewer than 32 files may be open (ulimit -n), "
+#endif
           "or the help or the version could not be written; a line on standard error names the "
           "cause (without a display, the texts of the boxes are written there too, each on a line "
           "of its own)"},

@@ -12,6 +12,7 @@ folder of its own executable.
 """
 import copy
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -439,43 +440,128 @@ def case_kill_at_dialog_start(run):
         run.check(not shown, f"{moment}: no window is left ({shown})")
 
 
-# Standard descriptors closed -----------------------------------------------------------------
+# Standard descriptors closed, few descriptors allowed -----------------------------------------
 
-def start_closed(run, redirections, limit=None):
-    """Starts the viewer through a shell with those redirections (and that descriptor limit)."""
+FEWEST_DESCRIPTORS = 32  # the viewer's floor (src/common/descriptor_limit.h)
+TOO_FEW = ("torus-viewer: only {} files may be open (ulimit -n), and the hard limit allows no "
+           "more; the viewer needs 32")
+A11Y_BUS = "Successfully activated service 'org.a11y.Bus'"
+
+
+def start_closed(run, redirections, limits=None, bus=False):
+    """Starts the viewer through a shell with those redirections and, when limits is (soft,
+    hard), that descriptor limit (hard None: the one inherited). With bus, under a session bus
+    of its own (dbus-run-session), as on a desktop: SDL joins it, and GTK in the dialog joins
+    it and the accessibility bus it starts (at-spi2-core)."""
     # The redirections first, for good: dash keeps a copy of a redirected descriptor at 10 or
     # above while a command runs, which a limit of 10 or less refuses.
-    script = f"exec {redirections}; " + (f"ulimit -n {limit}; " if limit else "") + 'exec "$0" "$@"'
-    run.start(wrapper=("sh", "-c", script))
+    script = f"exec {redirections}; " if redirections else ""
+    if limits:
+        soft, hard = limits
+        # The soft limit first: a hard limit below the soft one is refused.
+        script += f"ulimit -Sn {soft}; "
+        script += f"ulimit -Hn {hard}; " if hard else ""
+    script += 'exec "$0" "$@"'
+    bus_wrapper = ("dbus-run-session", "--") if bus else ()
+    run.start(wrapper=(*bus_wrapper, "sh", "-c", script))
 
 
-def case_descriptors(run, redirections, limit, dialog):
-    """With standard descriptors closed (and few descriptors allowed), the viewer still asks,
-    opens its window and ends as ever; a late dialog's line on standard error goes nowhere
-    instead of into the X connection."""
+def case_descriptors(run, redirections, limits, dialog, bus):
+    """With standard descriptors closed, or few descriptors allowed (a hard limit above them
+    lets the viewer raise its own), the viewer still asks, opens its window and ends as ever;
+    a late dialog's line on standard error goes nowhere instead of into the X connection."""
+    if limits and not limits[1]:
+        hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+        run.check(hard == resource.RLIM_INFINITY or hard >= FEWEST_DESCRIPTORS,
+                  f"the hard limit that is inherited allows {FEWEST_DESCRIPTORS} ({hard})")
     if dialog != "real":
         viewer_copy(run, dialog)
-    start_closed(run, redirections, limit)
+    start_closed(run, redirections, limits, bus)
     if dialog == "real":
         box = gtk_box(run, QUESTION)
         press_in_box(run, box, ["key", "Escape"])
     else:
         sdl_box_answered_no(run)
     windowed_then_escape(run)
+    if bus:
+        run.check(A11Y_BUS in run.stderr(), "the dialog joined an accessibility bus")
+
+
+def case_too_few_descriptors(run, soft):
+    """A descriptor limit below the viewer's floor that the hard limit does not let it raise:
+    one line says so, with exit code 1, before any box or window."""
+    start_closed(run, "", (soft, soft), bus=True)
+    code = run.exit_code()
+    run.check(code == 1, f"exit code 1 (got {code})")
+    run.check(own_lines(run) == [TOO_FEW.format(soft)], f"one line says why: {own_lines(run)}")
+    run.check(not run.windows(), f"no box, no window ({run.windows()})")
 
 
 DESCRIPTORS = {
-    # name: (redirections, descriptor limit, dialog)
-    "descriptors_stderr_closed": ("2>&-", None, "real"),
-    "descriptors_stderr_closed_late_dialog": ("2>&-", None, "echo running\nexec sleep 1000"),
-    "descriptors_all_closed": ("<&- >&- 2>&-", None, "real"),
-    # The viewer itself needs 7 descriptors (standard streams, two X connections, GL's).
-    "descriptors_limit_7": ("2>&-", 7, "real"),
-    "descriptors_limit_8": ("2>&-", 8, "real"),
-    "descriptors_limit_10": ("2>&-", 10, "real"),
+    # name: (redirections, (soft, hard) descriptor limits, dialog, under a session bus)
+    "descriptors_stderr_closed": ("2>&-", None, "real", False),
+    "descriptors_stderr_closed_late_dialog": ("2>&-", None, "echo running\nexec sleep 1000",
+                                              False),
+    "descriptors_all_closed": ("<&- >&- 2>&-", None, "real", False),
+    # At the floor, the hard limit no higher: the viewer and the dialog each fit in it.
+    "descriptors_limit_32": ("2>&-", (FEWEST_DESCRIPTORS, FEWEST_DESCRIPTORS), "real", True),
+    # Below it, with a hard limit above: the viewer raises its limit.
+    "descriptors_limit_7_raised": ("2>&-", (7, None), "real", True),
+    "descriptors_limit_7_raised_without_bus": ("2>&-", (7, None), "real", False),
     # The stand-in is a dash script, and dash itself needs descriptors up to 10.
-    "descriptors_limit_12_late_dialog": ("2>&-", 12, "echo running\nexec sleep 1000"),
+    "descriptors_limit_32_late_dialog": ("2>&-", (FEWEST_DESCRIPTORS, FEWEST_DESCRIPTORS),
+                                         "echo running\nexec sleep 1000", False),
 }
+# Limits the viewer cannot raise to its floor: refused.
+TOO_FEW_DESCRIPTORS = {"descriptors_limit_7_refused": 7, "descriptors_limit_31_refused": 31}
+
+
+# A dialog that ends on a signal ----------------------------------------------------------------
+
+# What GTK writes on standard output when one of its assertions fails, before it aborts (seen
+# under a low descriptor limit with an accessibility bus).
+BAIL_OUT = ("Bail out! Gtk:ERROR:../../../gtk/gtkiconhelper.c:495:ensure_surface_for_gicon: "
+            "assertion failed (error == NULL)")
+# name: (the stand-in, what the line says of it)
+SIGNALLED = {
+    "dialog_aborts_after_a_line": (f"ulimit -c 0\necho running\necho '{BAIL_OUT}'\n"
+                                   "kill -ABRT $$",
+                                   "it ended on signal SIGABRT (Aborted)"),
+    "dialog_crashes_at_start": ("ulimit -c 0\nkill -SEGV $$", "it ended on signal SIGSEGV (Segmentation fault)"),
+}
+
+
+def case_dialog_signalled(run, name):
+    """A dialog that ends on a signal before its box is shown: SDL's box stands in, and the
+    line names the signal, not what the dialog wrote first."""
+    script, cause = SIGNALLED[name]
+    viewer_copy(run, script)
+    run.start()
+    sdl_box_answered_no(run)
+    windowed_then_escape(run)
+    wanted = "torus-viewer: " + NOT_SHOWN.format(cause)
+    run.check(own_lines(run) == [wanted], f"one line says why: {own_lines(run)}")
+
+
+# No box at all ---------------------------------------------------------------------------------
+
+def case_no_box_at_all(run):
+    """--fullscreen on a screen smaller than 1024x768 where no box can be shown: no dialog
+    beside the viewer, a server without core fonts (SDL's box), no zenity. Nobody was asked,
+    so nobody declined: the line says that no box could offer the windowed mode, and the
+    program ends with exit code 1."""
+    viewer_copy(run, "missing")
+    # zenity is looked up along PATH: the viewer gets one that holds nothing.
+    run.start(arguments=("--fullscreen",), wrapper=("env", "PATH=/nonexistent"))
+    code = run.exit_code()
+    run.check(code == 1, f"exit code 1 (got {code})")
+    lines = own_lines(run)
+    cause = ("torus-viewer: no 1024x768 display mode: the primary monitor, 800x600, cannot hold "
+             "1024x768, and no box could offer the windowed mode")
+    run.check(cause in lines, f"the line says no box could offer the windowed mode: {lines}")
+    run.check(not any("declined" in line for line in lines), f"nobody declined: {lines}")
+    run.check("Program Will Now Close." in run.stderr(), "the ERROR box's text on standard error")
+
 
 CASES = {
     "dialog_alone": case_dialog_alone,
@@ -489,19 +575,32 @@ CASES = {
     "dialog_stopped_box_closed": case_dialog_stopped_box_closed,
     "kill_at_dialog_start": case_kill_at_dialog_start,
 }
-for _name, (_redirections, _limit, _dialog) in DESCRIPTORS.items():
-    CASES[_name] = (lambda run, r=_redirections, l=_limit, d=_dialog:
-                    case_descriptors(run, r, l, d))
+CASES["no_box_at_all"] = case_no_box_at_all
+for _name, (_redirections, _limits, _dialog, _bus) in DESCRIPTORS.items():
+    CASES[_name] = (lambda run, r=_redirections, l=_limits, d=_dialog, b=_bus:
+                    case_descriptors(run, r, l, d, b))
+for _name, _soft in TOO_FEW_DESCRIPTORS.items():
+    CASES[_name] = lambda run, n=_soft: case_too_few_descriptors(run, n)
+for _name in SIGNALLED:
+    CASES[_name] = lambda run, n=_name: case_dialog_signalled(run, n)
+
+# Cases on another server: (screen, with core fonts).
+SERVERS = {"no_box_at_all": ("800x600", False)}
 
 
 def main():
     args = e2e.case_arguments(CASES)
-    run = Run(args, "1280x1024", args.case)
+    screen, fonts = SERVERS.get(args.case, ("1280x1024", True))
+    # Without core fonts: a font path of one empty folder.
+    empty = None if fonts else tempfile.mkdtemp(prefix="viewer-e2e-empty-")
+    run = Run(args, screen, args.case, xvfb_args=("-fp", empty) if empty else ())
     run.copies = []
 
     def cleanup():
         for folder in run.copies:
             shutil.rmtree(folder, ignore_errors=True)
+        if empty:
+            os.rmdir(empty)
     return e2e.run_case(run, CASES[args.case], cleanup)
 
 

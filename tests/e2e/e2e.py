@@ -589,6 +589,34 @@ def case_question_without_core_fonts(run):
     run.escape_ends()
 
 
+def case_second_screen(run):
+    """DISPLAY naming the second screen of a server whose screens differ in size: the question,
+    the fullscreen window (covering that screen) and the window after F1 all come up on that
+    screen; nothing of the viewer on the first."""
+    first = run.env["DISPLAY"]
+    run.env["DISPLAY"] = first + ".1"
+
+    def on_first():
+        tree = run.x("xwininfo", "-display", first + ".0", "-root", "-children")
+        return [line.strip() for line in tree.splitlines() if '"' in line]
+    run.start()
+    run.answer("Start FullScreen?", "Return")
+    win = run.window(TITLE)
+    run.check(win[2:] == (1600, 1200, 0, 0), f"fullscreen covers screen 1, 1600x1200 ({win[2:]})")
+    run.focus(win)
+    run.frames(win)
+    run.check(shows_torus(run.shot(win, "fullscreen")), "the torus is drawn on screen 1")
+    run.check(not on_first(), f"nothing on screen 0 ({on_first()})")
+    run.press("F1")
+    run.wait_for("the 640x480 window", lambda: any(
+        w[1] == TITLE and w[2:4] == (640, 480) for w in run.windows()))
+    small = next(w for w in run.windows() if w[1] == TITLE)
+    run.focus(small)
+    run.frames(small)
+    run.check(not on_first(), f"nothing on screen 0 after F1 ({on_first()})")
+    run.escape_ends()
+
+
 def frame_interval(run, win, frames=6):
     """The time between two frames of the scene, as the screen shows it: how long the next
     `frames` frames take to reach the window (the X server's damage of it), a share each. A
@@ -816,16 +844,44 @@ FAILURES = {
                           "cannot hold 1024x768, and the windowed mode was declined", False),
     "reopening_fails": ("1280x1024", pictures(), (), reopen_without_picture,
                         "torus-viewer: Reflect.bmp: No such file or directory", False),
+    # Indirect GL, which remote-X guides recommend, on a server that has none (Xvfb's default,
+    # as current Xorg's): the server refuses every GL context.
+    "gl_context_refused": ("1280x1024", None, (), answer_no,
+                           "torus-viewer: wglCreateContext failed: no OpenGL context for the "
+                           "window: ", False),
 }
+# The environment a failure needs, and the text of the "ERROR" box that says it.
+FAILURE_ENVIRONMENTS = {"gl_context_refused": {"LIBGL_ALWAYS_INDIRECT": "1"}}
+FAILURE_TEXTS = {"gl_context_refused": "Can't Create A GL Rendering Context."}
+
+
+def box_texts(run):
+    """The texts of the boxes the viewer's dialog programs show now (their arguments)."""
+    texts = []
+    for pid in box_processes(run.viewer.pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                texts += cmdline.read().decode(errors="replace").split("\0")
+        except OSError:
+            pass
+    return texts
 
 
 def case_failure(run, name):
     _, _, _, drive, cause, at_once = FAILURES[name]
     driver = DRIVERS.get(drive)
     without_display = drive is no_box or driver is not None
+    run.env.update(FAILURE_ENVIRONMENTS.get(name, {}))
     run.start(without_display=drive is no_box, driver=driver)
     answered = drive(run)
     run.wait_for("the cause on standard error", lambda: cause in run.stderr())
+    # A cause that ends in ": " is followed by the words of a library (SDL's, GL's).
+    if cause.endswith(": "):
+        cause = next(line for line in run.stderr().splitlines() if line.startswith(cause))
+    if name in FAILURE_TEXTS:
+        run.window("ERROR")
+        text = FAILURE_TEXTS[name]
+        run.check(text in box_texts(run), f'the "ERROR" box says "{text}" ({box_texts(run)})')
     if at_once:
         # When the line was written: the file's own time, as nothing follows it until the box
         # is answered. Opening the window and its GL context comes first, after the answer;
@@ -846,6 +902,7 @@ def case_failure(run, name):
     run.check(code == 1, f"exit code 1 (got {code})")
     lines = [line for line in run.stderr().splitlines() if line.startswith("torus-viewer:")]
     run.check(lines == [cause], f"one line names the cause: {lines}")
+    run.check("X Error" not in run.stderr(), "no X error on standard error")
     run.check(all(w[1] != TITLE for w in run.windows()), "no window is left")
 
 
@@ -1165,6 +1222,7 @@ CASES = {
                                     case_question_without_core_fonts),
     "quick_taps": ("1280x1024", None, (), case_quick_taps),
     "escape_while_loading": ("1280x1024", large_pictures, (), case_escape_while_loading),
+    "second_screen": ("1280x1024", None, ("-screen", "1", "1600x1200x24"), case_second_screen),
 }
 # Cases run with a window manager.
 WITH_WINDOW_MANAGER = {

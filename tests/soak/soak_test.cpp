@@ -100,7 +100,9 @@ int main(int argc, char** argv)
     }
     if (chdir(VIEWER_DATA_DIR) != 0) return 2;
 
-    SeamAnswerAllBoxes(true);  // the windowed fallback question is answered Yes
+    // No box comes (the 640x480 fullscreen request is granted as an emulated display); one that
+    // did would be answered Yes rather than wait for a person.
+    SeamAnswerAllBoxes(true);
     fullscreen = false;
     turns = 20;
     segmentsPerTurn = 30;

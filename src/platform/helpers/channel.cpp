@@ -64,6 +64,40 @@ LineResult ReceiveLine(LineReader* reader, std::string* line, int deadlineMs)
     }
 }
 
+int SignalThatEndedHelper(HelperProcess* helper, LineReader* reader, int withinMs)
+{
+    if (helper->pid <= 0) return 0;
+    long long deadline = NowUs() + (long long)withinMs * 1000;
+    // Its output ends first: a process's descriptors are closed as it ends.
+    while (reader->descriptor >= 0) {
+        long long remaining = deadline - NowUs();
+        if (remaining <= 0) return 0;
+        pollfd input = {reader->descriptor, POLLIN, 0};
+        int ready = poll(&input, 1, int((remaining + 999) / 1000));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) break;
+        if (ready == 0) continue;  // the deadline is told above
+        char buffer[kLongestLine];
+        ssize_t got = read(reader->descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+    }
+    reader->pending.clear();
+    // Its end follows at once, as the kernel tells it to its parent.
+    for (;;) {
+        int status = 0;
+        pid_t ended = waitpid(helper->pid, &status, WNOHANG);
+        if (ended == helper->pid) {
+            helper->pid = -1;
+            return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        }
+        if (ended < 0 && errno != EINTR) return 0;
+        if (NowUs() >= deadline) return 0;
+        timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 void KillHelper(HelperProcess* helper)
 {
     if (helper->fromHelper >= 0) close(helper->fromHelper);

@@ -30,6 +30,12 @@ enum LineResult {
 // Waits at most deadlineMs milliseconds (kNoDeadline: no limit) for the next line.
 LineResult ReceiveLine(LineReader* reader, std::string* line, int deadlineMs);
 
+// The signal that ended the child, asked once its output has ended or has turned out not to be
+// what was expected: what it still writes is read and dropped until its output ends, and the
+// child is reaped, all within withinMs milliseconds. 0 when it exited normally, or when it has not
+// ended by then (KillHelper ends it).
+int SignalThatEndedHelper(HelperProcess* helper, LineReader* reader, int withinMs);
+
 // Ends the child at once (SIGKILL, which also ends a stopped one), closes the viewer's end of
 // its pipe and reaps it. Clears the record.
 void KillHelper(HelperProcess* helper);

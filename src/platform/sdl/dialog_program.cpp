@@ -92,6 +92,30 @@ std::string WhyNoLine(LineResult result, const char* late, int withinMs, const c
 }
 
 const char kNotProtocol[] = "it wrote a line that is not its protocol";
+const char kEndedBeforeStart[] = "it ended before it started";
+const char kEndedBeforeShown[] = "it ended before its box was shown";
+
+// How long a dialog that broke off may take to end. One that crashes is gone at once: GTK, when
+// one of its assertions fails, writes it on standard output and aborts.
+constexpr int kEndsWithinMs = 1000;
+
+// Why the dialog failed, said as its end by a signal where that is what happened: a line that
+// is not its protocol, or the end of its output, may be the last thing a crashing dialog did.
+std::string WhyItBrokeOff(HelperProcess* helper, LineReader* output, const std::string& why)
+{
+    if (why != kNotProtocol && why != kEndedBeforeStart && why != kEndedBeforeShown) return why;
+    int signal = SignalThatEndedHelper(helper, output, kEndsWithinMs);
+    if (signal == 0) return why;
+    char said[96];
+    const char* name = sigabbrev_np(signal);
+    if (name != nullptr) {
+        std::snprintf(said, sizeof said, "it ended on signal SIG%s (%s)", name,
+                      sigdescr_np(signal));
+    } else {
+        std::snprintf(said, sizeof said, "it ended on signal %d", signal);
+    }
+    return said;
+}
 
 // A whole decimal number of at most nine digits, or -1.
 long ReadNumber(const char* text)
@@ -125,12 +149,11 @@ std::string AwaitShown(LineReader* output)
     std::string line;
     LineResult result = ReceiveLine(output, &line, RunsWithinMs());
     if (result != LINE_READ)
-        return WhyNoLine(result, "it did not start", RunsWithinMs(), "it ended before it started");
+        return WhyNoLine(result, "it did not start", RunsWithinMs(), kEndedBeforeStart);
     if (line != dialog::kRunningLine) return kNotProtocol;
     result = ReceiveLine(output, &line, ShownWithinMs());
     if (result != LINE_READ)
-        return WhyNoLine(result, "it did not show its box", ShownWithinMs(),
-                         "it ended before its box was shown");
+        return WhyNoLine(result, "it did not show its box", ShownWithinMs(), kEndedBeforeShown);
     size_t failed = std::strlen(dialog::kFailedWord);
     if (line.compare(0, failed, dialog::kFailedWord) == 0 && line.size() > failed + 1 &&
         line[failed] == ' ')
@@ -193,7 +216,7 @@ bool AskInDialog(const char* caption, const char* text, UINT type, const Message
                              : std::string(" could not be started: ") + std::strerror(error));
     }
     LineReader output = {helper.fromHelper, {}};
-    if (why.empty()) why = AwaitShown(&output);
+    if (why.empty()) why = WhyItBrokeOff(&helper, &output, AwaitShown(&output));
     if (!why.empty()) {
         KillHelper(&helper);
         winapi_detail::SayOnStandardError(
@@ -201,7 +224,7 @@ bool AskInDialog(const char* caption, const char* text, UINT type, const Message
         return false;
     }
     int number = 0;
-    why = AwaitAnswer(&output, buttons.count, &number);
+    why = WhyItBrokeOff(&helper, &output, AwaitAnswer(&output, buttons.count, &number));
     // The answer is all the viewer wants of it: it is not waited for any longer.
     KillHelper(&helper);
     if (!why.empty()) {

@@ -14,8 +14,9 @@ namespace {
 
 // SDL's own box: the button pressed, or -1 when it was closed without an answer or could not be
 // shown (its text then goes to standard error too, in case it never appeared). SDL 2.26 shows
-// its X11 box and, where that fails or is closed without an answer, runs zenity where it is
-// installed: either is SDL's box here.
+// its X11 box and, where that fails or is destroyed by another client, runs zenity where it is
+// installed: either is SDL's box here. Where neither could ask, nobody has answered: the reason
+// is recorded, and said.
 int AskInSdlBox(HWND owner, const char* text, const char* caption, UINT type,
                 const MessageBoxButtons& buttons)
 {
@@ -37,11 +38,14 @@ int AskInSdlBox(HWND owner, const char* text, const char* caption, UINT type,
     box.numbuttons = buttons.count;
     box.buttons = buttonData;
     int pressed = -1;
-    // SDL reports a box closed without an answer as a failure, or as button -1 (zenity).
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) {
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-        return -1;
+    // A box a person closed without an answer is button -1; a failure is a box that could not
+    // be shown, or was destroyed, with no zenity to ask instead.
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        winapi_detail::RecordSdlFailure("SDL's box could not ask");
+        winapi_detail::SayOnStandardError("no box can be shown: %s", LastFailure());
+        pressed = -1;
     }
+    if (pressed < 0) std::fprintf(stderr, "%s: %s\n", caption, text);
     return pressed;
 }
 
@@ -104,8 +108,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     }
 
     int pressed = -1;
-    if (!AskInDialog(caption, text, type, buttons, &pressed))
+    if (!AskInDialog(caption, text, type, buttons, &pressed)) {
+        ClearFailure();
         pressed = AskInSdlBox(owner, text, caption, type, buttons);
+    }
     PLATFORM_SEAM_NOTE_BOX_REPORT(pressed);
     for (int i = 0; i < buttons.count; ++i) {
         if (pressed == buttons.ids[i]) return pressed;

@@ -112,6 +112,13 @@ Display* OpenConnectionBeforeVideoStart()
     int opcode = 0, firstEvent = 0, firstError = 0;
     if (!XQueryExtension(early, "RANDR", &opcode, &firstEvent, &firstError))
         SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    // NOTE: over RandR, SDL 2.26 lists the monitors of every X screen of the server and puts a
+    // window on the first one whose bounds hold its position; each screen has its own (0, 0),
+    // so every window went to screen 0, whichever screen DISPLAY named (":0.1"). Without RandR,
+    // SDL has the screen DISPLAY names alone. The layer reads that screen's monitors itself,
+    // over RandR on its own connection.
+    if (ScreenCount(early) > 1 && DefaultScreen(early) != 0)
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     return early;
 }
 

@@ -68,6 +68,14 @@ SDL_Window* CreateGlWindow(const char* title, int x, int y, int width, int heigh
 {
     // On X11 the GL visual is fixed when the window is made, so the window already carries
     // the pixel format the program will ask for: double-buffered RGBA with a depth buffer.
+    //
+    // The first GL window loads GL, and SDL then makes a GL context of its own to read the
+    // extensions, without a trap: a server that refuses GL contexts (indirect GL asked for,
+    // LIBGL_ALWAYS_INDIRECT, where the server has none) answers with an X error that would end
+    // the process. Trapped, the refusal comes back when the program asks for its own context,
+    // which SDL makes under a trap of its own: wglCreateContext fails and says why.
+    PushX11ErrorTrap(layer.sdlConnection);
+    SDL_Window* window = nullptr;
     for (int depth : {24, 16}) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -75,13 +83,16 @@ SDL_Window* CreateGlWindow(const char* title, int x, int y, int width, int heigh
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
-        SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
+        window = SDL_CreateWindow(title, x, y, width, height, flags);
         if (window != nullptr) {
             *depthBits = depth;
-            return window;
+            // SDL's connection is known from its first window on: the trap waits for its errors.
+            WatchX11Window(window);
+            break;
         }
     }
-    return nullptr;
+    PopX11ErrorTrap();
+    return window;
 }
 
 }  // namespace

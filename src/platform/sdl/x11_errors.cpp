@@ -57,11 +57,16 @@ bool SaysItDoesNotExist(const XErrorEvent& error)
 }
 
 // Whether an open trap takes the error: the innermost one on its connection whose requests
-// include the failed one.
+// include the failed one. A trap on SDL's connection before it is known takes every error that
+// is not on the layer's own connection.
 bool Trapped(Display* display, const XErrorEvent& error)
 {
     for (auto trap = layer.traps.rbegin(); trap != layer.traps.rend(); ++trap) {
-        if (trap->display != display || error.serial < trap->firstSerial) continue;
+        if (trap->display == nullptr) {
+            if (display == layer.connection) continue;
+        } else if (trap->display != display || error.serial < trap->firstSerial) {
+            continue;
+        }
         if (trap->errorCode == 0) trap->errorCode = error.error_code;
         return true;
     }
@@ -121,15 +126,17 @@ void EndOnLostConnection()
 
 void PushX11ErrorTrap(Display* display)
 {
-    layer.traps.push_back({display, NextRequest(display), 0});
+    layer.traps.push_back({display, display != nullptr ? NextRequest(display) : 0, 0});
 }
 
 int PopX11ErrorTrap()
 {
     if (layer.traps.empty()) return 0;
     // The errors of the trapped requests arrive with their replies, or at the latest with this
-    // round trip's.
-    XSync(layer.traps.back().display, False);
+    // round trip's (on SDL's connection, once it is known).
+    Display* display = layer.traps.back().display;
+    if (display == nullptr) display = layer.sdlConnection;
+    if (display != nullptr) XSync(display, False);
     int errorCode = layer.traps.back().errorCode;
     layer.traps.pop_back();
     return errorCode;

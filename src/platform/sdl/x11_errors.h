@@ -16,7 +16,8 @@ void InstallX11ErrorHandler();
 void EndOnLostConnection();
 // Scoped X error traps, as GTK's: the errors of the requests made on that connection between
 // the push and the pop go to no handler; the pop waits for them and gives the first one's code
-// (0 for none). Traps nest.
+// (0 for none). Traps nest. A null connection is SDL's, which is not known before its first
+// window: until then every error on a connection other than the layer's own is taken.
 void PushX11ErrorTrap(struct _XDisplay* display);
 int PopX11ErrorTrap();
 // The X window under a new SDL window (0 when not on X11), watched from now on for its

@@ -372,6 +372,8 @@ struct StandInCase {
     const char* body;  // the script; $EXISTING, $GONE and $ROOT name the test's windows
     Outcome outcome;
     const char* why;  // the reason in the line said, for SDL_BOX_ASKS
+    // For SDL_BOX_ASKS after the box was shown (why null): why its answer could not be read.
+    const char* answerWhy = "it wrote a line that is not its protocol";
 };
 
 TEST(MessageBoxShown, WhatTheViewerConcludesFromEachStandInDialog)
@@ -400,6 +402,16 @@ TEST(MessageBoxShown, WhatTheViewerConcludesFromEachStandInDialog)
          "no screen today"},
         {"exits before running", "exit 0", SDL_BOX_ASKS, "it ended before it started"},
         {"exits early", "echo running\nexit 1", SDL_BOX_ASKS, "it ended before its box was shown"},
+        // What GTK does when one of its assertions fails: a line on standard output, then abort.
+        {"aborts after a line",
+         "ulimit -c 0\necho running\necho 'Bail out! Gtk:ERROR'\nkill -ABRT $$", SDL_BOX_ASKS,
+         "it ended on signal SIGABRT (Aborted)"},
+        {"crashes before running", "ulimit -c 0\nkill -SEGV $$", SDL_BOX_ASKS,
+         "it ended on signal SIGSEGV (Segmentation fault)"},
+        {"aborts after shown",
+         "ulimit -c 0\necho running\necho \"shown $EXISTING\"\necho 'Bail out! Gtk:ERROR'\n"
+         "kill -ABRT $$",
+         SDL_BOX_ASKS, nullptr, "it ended on signal SIGABRT (Aborted)"},
         {"garbage answer", "echo running\necho \"shown $EXISTING\"\necho maybe\nexec sleep 1000",
          SDL_BOX_ASKS, nullptr},
         {"killed", "echo running\necho \"shown $EXISTING\"\nkill -KILL $$", CLOSED_WITHOUT_ANSWER,
@@ -474,8 +486,8 @@ TEST(MessageBoxShown, WhatTheViewerConcludesFromEachStandInDialog)
                 row.why != nullptr
                     ? OwnLine(std::string("the GTK dialog could not be shown (") + row.why +
                               "); SDL's box stands in\n")
-                    : OwnLine("the GTK dialog's answer could not be read (it wrote a line that "
-                              "is not its protocol); SDL's box asks again\n");
+                    : OwnLine(std::string("the GTK dialog's answer could not be read (") +
+                              row.answerWhy + "); SDL's box asks again\n");
             // Which deadline applied (or that none did) the line says.
             EXPECT_EQ(said, line);
             break;
