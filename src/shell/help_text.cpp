@@ -45,7 +45,8 @@ const char kQuestionKeys[] =
 #else
 const char kQuestionKeys[] =
     "In the start question, Return answers Yes (the default), Escape answers No, Y and N press "
-    "Yes and No, and Tab and the arrow keys move between the buttons.";
+    "Yes and No (on a layout of another script, such as Russian, the keys in their places), and "
+    "Tab, Shift+Tab and the arrow keys move round the buttons.";
 #endif
 
 const char* const kPictures[] = {
