@@ -43,6 +43,7 @@ LAYOUTS = {
         (("place", "AB07"), "nothing"),  # ,
         (("typing", "m"), "acts"),
         (("typing", "3"), "acts"),       # the key that types " and, shifted, 3: lighting
+        (("typing", "w"), "acts"),
         (("place", "AD02"), "acts"),     # Z
         (("typing", "Escape"), "ends"),
     ]),
@@ -57,6 +58,7 @@ LAYOUTS = {
     ]),
     # German: Z and Y swapped.
     "de": ("de", "", "", [
+        (("typing", "w"), "acts"),
         (("place", "AD06"), "acts"),     # Z
         (("place", "AB01"), "nothing"),  # Y
         (("typing", "Escape"), "ends"),
@@ -71,6 +73,7 @@ LAYOUTS = {
     # US and German, the German group locked while the viewer runs, then US again.
     "us_de_switched": ("us,de", "", "", [
         (("group", 1), None),
+        (("typing", "w"), "acts"),
         (("place", "AD06"), "acts"),     # Z
         (("place", "AB01"), "nothing"),  # Y
         (("group", 0), None),
@@ -87,9 +90,9 @@ LAYOUTS = {
     # Symbols on keycodes that are not theirs, as virtual keyboards put them (wtype puts every
     # symbol on Escape's keycode).
     "unusual_keycodes": ("us", "", "", [
-        (("remap", "spare", "Prior"), "acts"),
-        (("remap", "spare", "w"), "acts"),
         (("remap", "ESC", "m"), "acts"),
+        (("remap", "spare", "w"), "acts"),
+        (("remap", "spare", "Prior"), "acts"),
         (("remap", "ESC", "F1"), "fullscreen"),
         (("remap", "spare", "Escape"), "ends"),
     ]),
@@ -132,7 +135,8 @@ def still_picture(run, win, label):
 
 def case_layout(run, name):
     """The layout set before the viewer starts (its window given the focus); R, 1 and 2 typed in
-    that layout make a still picture and Z, M, W and N a coarse strip; then each row's key, and what it does."""
+    that layout make a still picture, and Z, M and N a coarse strip; then each row's key, and
+    what it does."""
     layout, variant, options, rows = LAYOUTS[name]
     set_layout(run.env, layout, variant, options)
     run.x("xset", "r", "off")
@@ -140,10 +144,9 @@ def case_layout(run, name):
     win = run.window(TITLE)
     run.focus(win)
     run.frames(win)
-    # A coarse strip, so that W, N, M and Z held for a few frames change the picture plainly:
-    # 3 turns of 3 steps (the least there is), then a few more of each.
-    for symbol, frames in (("r", 2), ("1", 2), ("2", 2),
-                           ("z", 60), ("m", 110), ("w", 8), ("n", 8)):
+    # A coarse strip, so that W, M and Z held for a few frames change the picture plainly: 3
+    # turns (the least there is; a row of Z comes after one of W) of about 11 steps.
+    for symbol, frames in (("r", 2), ("1", 2), ("2", 2), ("z", 60), ("m", 110), ("n", 8)):
         press(run, win, ("typing", symbol), frames)
     base = still_picture(run, win, "still")
     again = still_picture(run, win, "still-again")

@@ -1,5 +1,5 @@
-// Keys (keys.cpp, keys_x11.cpp): the keys as Windows' virtual-key codes, for what they type in the
-// active layout, and the characters TranslateMessage makes of them.
+// Keys (keys.cpp, keys_symbols.cpp, keys_x11.cpp): the keys as Windows' virtual-key codes, for what
+// they type in the active layout, and the characters TranslateMessage makes of them.
 #pragma once
 
 #include <SDL.h>
