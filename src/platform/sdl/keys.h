@@ -65,7 +65,6 @@ struct X11Key {
     int virtualKey;
     bool alt;
     bool control;
-    Uint32 time;
 };
 // False for every other event.
 bool ReadX11Key(const SDL_SysWMmsg* message, X11Key* key);

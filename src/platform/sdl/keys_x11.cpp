@@ -78,7 +78,6 @@ bool ReadX11Key(const SDL_SysWMmsg* message, X11Key* key)
     key->virtualKey = VirtualKeyForX11Key(x.display, x.keycode, x.state);
     key->alt = (x.state & Mod1Mask) != 0;
     key->control = (x.state & ControlMask) != 0;
-    key->time = Uint32(x.time);
     return true;
 }
 

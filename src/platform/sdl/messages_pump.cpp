@@ -99,7 +99,18 @@ void TranslateX11Key(const SDL_SysWMmsg* message)
     PlatformWindow* window = LookUpWindowByX11Id(key.x11Window);
     if (window == nullptr) window = SoleWindow();
     if (window == nullptr || virtualKey == kNoVirtualKey) return;
-    SendKey(window, virtualKey, key.down, repeat, key.alt, key.control, key.time);
+    SendKey(window, virtualKey, key.down, repeat, key.alt, key.control, SDL_GetTicks());
+}
+
+// The keys that SDL does not report, still down as the window loses the keyboard focus: released
+// there, as SDL releases its own, so that none stays held in the program's key table.
+void ReleaseX11OnlyKeys(PlatformWindow* window)
+{
+    for (int& held : layer.heldByX11Keycode) {
+        if (held == kNoVirtualKey) continue;
+        SendKey(window, held, false, true, false, false, SDL_GetTicks());
+        held = kNoVirtualKey;
+    }
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& event, bool* closeRequested)
@@ -133,6 +144,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, bool* closeRequested)
         SendActivation(window, WA_ACTIVE, window->minimised, true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        ReleaseX11OnlyKeys(window);
         SendActivation(window, WA_INACTIVE, window->minimised, true);
         break;
     case SDL_WINDOWEVENT_CLOSE:

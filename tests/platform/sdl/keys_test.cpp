@@ -372,7 +372,8 @@ TEST_F(KeyLayoutTest, KeyMessagesCarryTheCodeOfWhatTheKeyTypes)
         ASSERT_NE(keycode, 0u);
         PumpPending();
         received.clear();
-        ASSERT_TRUE(SendX11KeyTap(xWindow, keycode, row.group));
+        ASSERT_TRUE(SendX11Key(xWindow, keycode, row.group, true));
+        ASSERT_TRUE(SendX11Key(xWindow, keycode, row.group, false));
         ASSERT_TRUE(PumpUntil([&] { return FindReceived(WM_KEYUP, row.code) != nullptr; }));
         const ReceivedMessage* down = FindReceived(WM_KEYDOWN, row.code);
         ASSERT_NE(down, nullptr);
@@ -383,6 +384,26 @@ TEST_F(KeyLayoutTest, KeyMessagesCarryTheCodeOfWhatTheKeyTypes)
             EXPECT_EQ(CountReceived(WM_CHAR), 0);
         }
     }
+}
+
+// A key SDL does not report (a keysym on a keycode that has none), held as the focus moves to
+// another window: released there, as SDL releases the keys it reports.
+TEST_F(KeyLayoutTest, UnreportedKeysAreReleasedWhenTheFocusLeaves)
+{
+    HWND other = CreateTestWindow(WS_OVERLAPPEDWINDOW, 160, 120, "elsewhere");
+    ASSERT_NE(other, nullptr);
+    ShowWindow(other, SW_SHOW);
+    ASSERT_TRUE(FocusAndWait(window));
+    unsigned keycode = PutOnSpareKeycode("F21");
+    ASSERT_NE(keycode, 0u);
+    PumpPending();
+    received.clear();
+    ASSERT_TRUE(SendX11Key(XWindowOf(window), keycode, 0, true));
+    ASSERT_TRUE(PumpUntil([&] { return FindReceived(WM_KEYDOWN, VK_F21) != nullptr; }));
+    ASSERT_TRUE(FocusAndWait(other));
+    ASSERT_TRUE(PumpUntil([&] { return FindReceived(WM_KEYUP, VK_F21) != nullptr; }));
+    EXPECT_EQ(FindReceived(WM_KEYUP, VK_F21)->window, window);
+    DestroyWindow(other);
 }
 
 // Real key presses through the X server: xdotool sends them to the focused window.

@@ -113,23 +113,20 @@ unsigned PutOnSpareKeycode(const char* keysymName)
     return found;
 }
 
-bool SendX11KeyTap(unsigned long xWindow, unsigned keycode, int group)
+bool SendX11Key(unsigned long xWindow, unsigned keycode, int group, bool down)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
-    bool sent = true;
-    for (int type : {KeyPress, KeyRelease}) {
-        XEvent event = {};
-        event.xkey.type = type;
-        event.xkey.window = xWindow;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.time = CurrentTime;
-        event.xkey.same_screen = True;
-        event.xkey.keycode = keycode;
-        event.xkey.state = XkbBuildCoreState(0, group);
-        long mask = type == KeyPress ? KeyPressMask : KeyReleaseMask;
-        sent = XSendEvent(display, xWindow, True, mask, &event) != 0 && sent;
-    }
+    XEvent event = {};
+    event.xkey.type = down ? KeyPress : KeyRelease;
+    event.xkey.window = xWindow;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = keycode;
+    event.xkey.state = XkbBuildCoreState(0, group);
+    bool sent =
+        XSendEvent(display, xWindow, True, down ? KeyPressMask : KeyReleaseMask, &event) != 0;
     XSync(display, False);
     XCloseDisplay(display);
     return sent;
