@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
+#include <X11/XKBlib.h>
 #include <gdk/gdkx.h>
 #endif
 #include <glib-unix.h>
@@ -31,6 +32,8 @@ struct Arguments {
 };
 
 bool shown = false;
+GtkWidget* buttons[dialog::kMaxButtons] = {};
+int buttonCount = 0;
 
 void SayLine(const char* text)
 {
@@ -144,6 +147,87 @@ gboolean EndWithoutReader(gint, GIOCondition, gpointer)
     _exit(shown ? dialog::kExitShown : dialog::kExitNotShown);
 }
 
+// The Latin letter that the key at this X keycode types on a US keyboard, or 0. The position is
+// read from the keyboard's key names (AD06 is the sixth key of the row above the home row, Y on
+// a US keyboard), which name positions whatever the layout and the keycodes.
+char UsLetterAt(GdkDisplay* display, unsigned keycode)
+{
+#ifdef GDK_WINDOWING_X11
+    if (!GDK_IS_X11_DISPLAY(display)) return 0;
+    // The rows of letters as a US keyboard has them, from AD01 (Q), AC01 (A) and AB01 (Z).
+    static const char* const kRows[] = {"ADqwertyuiop", "ACasdfghjkl", "ABzxcvbnm"};
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    // GTK ends the process on an X error it did not expect: a server without XKB is one.
+    gdk_x11_display_error_trap_push(display);
+    XkbDescPtr keyboard = XkbGetMap(x, 0, XkbUseCoreKbd);
+    bool named = keyboard != nullptr && XkbGetNames(x, XkbKeyNamesMask, keyboard) == Success;
+    gdk_x11_display_error_trap_pop_ignored(display);
+    char letter = 0;
+    if (named && keyboard->names != nullptr && keyboard->names->keys != nullptr &&
+        keycode >= keyboard->min_key_code && keycode <= keyboard->max_key_code) {
+        const char* name = keyboard->names->keys[keycode].name;  // four bytes, not terminated
+        bool digits = name[2] >= '0' && name[2] <= '9' && name[3] >= '0' && name[3] <= '9';
+        int column = digits ? (name[2] - '0') * 10 + (name[3] - '0') : 0;
+        for (const char* row : kRows) {
+            if (std::strncmp(name, row, 2) == 0 && column >= 1 &&
+                column <= int(std::strlen(row)) - 2)
+                letter = row[column + 1];
+        }
+    }
+    if (keyboard != nullptr) XkbFreeKeyboard(keyboard, 0, True);
+    return letter;
+#else
+    (void)display;
+    (void)keycode;
+    return 0;
+#endif
+}
+
+// The keys of a Windows box: Tab, the arrow keys (and Shift+Tab) move the focus to the next
+// (previous) button, round the row; a button's letter presses it also where the layout types
+// another script (a Cyrillic layout: the key at Y's place presses "Yes"), as Windows takes the
+// letter of the key's place there. Return, Space and Escape are GTK's own.
+gboolean PressKey(GtkWidget* box, GdkEventKey* event, gpointer)
+{
+    int step = 0;
+    switch (event->keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+        step = (event->state & GDK_SHIFT_MASK) != 0 ? -1 : 1;
+        break;
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+        step = -1;
+        break;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+        step = 1;
+        break;
+    default:
+        break;
+    }
+    if (step != 0) {
+        int focused = 0;
+        for (int i = 0; i < buttonCount; ++i) {
+            if (gtk_widget_has_focus(buttons[i])) focused = i;
+        }
+        gtk_widget_grab_focus(buttons[(focused + step + buttonCount) % buttonCount]);
+        return TRUE;
+    }
+    if ((event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return FALSE;
+    gunichar typed = gdk_keyval_to_unicode(event->keyval);
+    if (typed < 0x80 || !g_unichar_isalpha(typed)) return FALSE;
+    char letter = UsLetterAt(gtk_widget_get_display(box), event->hardware_keycode);
+    if (letter == 0) return FALSE;
+    return gtk_window_mnemonic_activate(GTK_WINDOW(box), gdk_unicode_to_keyval(letter),
+                                        GdkModifierType(0));
+}
+
 // Half the height of the monitor the box comes up on (the primary one), in GTK's pixels.
 int HalfMonitorHeight()
 {
@@ -187,6 +271,8 @@ GtkWidget* BuildBox(const Arguments& arguments)
     gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scrolled), TRUE);
     gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
     gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), HalfMonitorHeight());
+    // The keyboard moves between the buttons only: the text scrolls with the wheel and the bar.
+    gtk_widget_set_can_focus(scrolled, FALSE);
     gtk_container_add(GTK_CONTAINER(scrolled), label);
     gtk_box_pack_start(GTK_BOX(row), scrolled, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(box))), row, TRUE, TRUE, 0);
@@ -195,6 +281,7 @@ GtkWidget* BuildBox(const Arguments& arguments)
     for (int i = 0; i < arguments.buttonCount; ++i) {
         GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(box), arguments.buttons[i], i + 1);
         gtk_button_set_use_underline(GTK_BUTTON(button), TRUE);
+        buttons[buttonCount++] = button;
     }
     gtk_dialog_set_default_response(GTK_DIALOG(box), arguments.defaultButton + 1);
 
@@ -203,6 +290,7 @@ GtkWidget* BuildBox(const Arguments& arguments)
     atk_object_set_role(accessible, ATK_ROLE_ALERT);
     atk_object_set_description(accessible, arguments.text);
     g_signal_connect(box, "map-event", G_CALLBACK(SayShown), nullptr);
+    g_signal_connect(box, "key-press-event", G_CALLBACK(PressKey), nullptr);
     return box;
 }
 
@@ -233,8 +321,8 @@ int main(int argc, char** argv)
     GtkWidget* box = BuildBox(arguments);
     gtk_widget_show_all(box);
     // Return presses the focused button, so the focus starts on the default one; Tab and the
-    // arrow keys move it to the others. Its mark shows from the start, as it does on Windows
-    // (GTK shows it only once the keyboard has been used).
+    // arrow keys move it to the others (PressKey). Its mark shows from the start, as it does on
+    // Windows (GTK shows it only once the keyboard has been used).
     gtk_widget_grab_focus(
         gtk_dialog_get_widget_for_response(GTK_DIALOG(box), arguments.defaultButton + 1));
     gtk_window_set_focus_visible(GTK_WINDOW(box), TRUE);

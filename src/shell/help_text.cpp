@@ -35,8 +35,13 @@ const char kOptionsNote[] =
     "standard error naming them; an unknown option ends the program with exit code 2. Of the "
     "two options that answer the start question, the last one given counts.";
 
-const char kKeysNote[] = "Keys marked \"hold\" act for as long as the key is down; the others "
-                         "act once per press (and again with the keyboard's auto-repeat).";
+const char kKeysNote[] =
+    "Keys marked \"hold\" act for as long as the key is down; the others act once per press (and "
+    "again with the keyboard's auto-repeat). A key acts by what it types in the keyboard's active "
+    "layout, with its options: Z is the key that types z, wherever the layout puts it, and Esc "
+    "the key that types Escape. On a layout whose letters are of another script (Russian, Greek), "
+    "a letter key acts as the Latin letter in its place on a US keyboard; a key that types "
+    "punctuation (the comma in M's place on a French keyboard) is no letter.";
 
 #ifdef VIEWER_HELP_FOR_WINDOWS
 const char kQuestionKeys[] =
@@ -45,7 +50,8 @@ const char kQuestionKeys[] =
 #else
 const char kQuestionKeys[] =
     "In the start question, Return answers Yes (the default), Escape answers No, Y and N press "
-    "Yes and No, and Tab and the arrow keys move between the buttons.";
+    "Yes and No (on a layout of another script, such as Russian, the keys in their places), and "
+    "Tab, Shift+Tab and the arrow keys move round the buttons.";
 #endif
 
 const char* const kPictures[] = {

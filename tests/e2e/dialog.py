@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """End-to-end tests of the question box: the dialog program (torus-viewer-dialog) alone (texts
-too large to show whole included), the viewer with a dialog that is missing, not executable,
+too large to show whole included; answered from the keyboard on several layouts), the viewer with a dialog that is missing, not executable,
 slow, hanging, killed or stopped, and the viewer started with its standard descriptors closed
 or few descriptors allowed. The stand-ins that break the protocol are a table of the layer's
 own tests (tests/platform/sdl/message_box_test.cpp). Each case runs on its own Xvfb server.
@@ -23,6 +23,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402  (tests/e2e/e2e.py)
 from e2e import (TIMEOUT, TITLE, Failure, Run, box_processes, running)  # noqa: E402
+from keyboard import Keyboard, set_layout  # noqa: E402  (tests/e2e/keyboard.py)
+from xsession import differing_fraction  # noqa: E402
 
 QUESTION = "Start FullScreen?"
 TEXT = "Would You Like To Run In Fullscreen Mode?"
@@ -193,6 +195,74 @@ def case_dialog_alone(run):
                   f"{' '.join(arguments[:2])} … {what}: answer {answer}, exit 0 "
                   f"(got {code}, {lines})")
         wait_until("the box is gone", lambda: window_gone(run, box[0]), timeout=10)
+
+
+# The start question answered from the keyboard as a Windows box is: (key sequence, answer).
+# Each key is what it types in the layout ("y": the key that types y, or where none does, the
+# key at Y's place, labelled Y beside its Cyrillic letter); "Shift_L+Tab" holds Shift over Tab.
+# The focus starts on Yes (the default); Tab and the arrow keys go round the row of buttons.
+BOX_KEYS = [
+    (["Tab", "Tab", "space"], "1"),
+    (["Shift_L+Tab", "space"], "2"),
+    (["Up", "space"], "2"),
+    (["Right", "space"], "2"),
+    (["Left", "Left", "space"], "1"),
+    (["Down", "Tab", "Return"], "1"),
+    (["y"], "1"),
+    (["n"], "2"),
+    (["Return"], "1"),
+    (["Escape"], "0"),
+]
+# A text that scrolls: the scrolled text must not take the focus from the buttons.
+LONG_TEXT = "\n".join(f"line {n}" for n in range(200))
+
+
+def type_keys(run, keys):
+    """Presses and releases each key of the sequence (its parts joined by "+" held together)
+    through XTEST, as a physical keyboard does, each found in the active layout."""
+    for key in keys:
+        with Keyboard(run.env["DISPLAY"]) as keyboard:
+            codes = [keyboard.typing(part) for part in key.split("+")]
+            if None in codes:
+                raise Failure(f"no key types {key} in this layout")
+            for code in codes:
+                keyboard.press(code)
+            for code in reversed(codes):
+                keyboard.release(code)
+
+
+def focused_window(run):
+    return int(run.x("xdotool", "getwindowfocus", check=False).strip() or 0)
+
+
+def case_dialog_keys(run, layout):
+    """The dialog under a window manager (which gives it the focus), on a keyboard with this
+    layout: each key sequence gives its answer, on a box with a short text and on one whose
+    text scrolls; the long text scrolls with the mouse wheel."""
+    set_layout(run.env, layout)
+    for text in (TEXT, LONG_TEXT):
+        for keys, answer in BOX_KEYS:
+            dialog = Dialog(run, ["--icon", "question", QUESTION, text, "_Yes", "_No"])
+            box = gtk_box(run, QUESTION)
+            wait_until("the dialog says its box is shown", dialog.shown)
+            wait_until("the box has the focus", lambda: focused_window(run) == int(box[0], 16))
+            if text == LONG_TEXT and keys == BOX_KEYS[0][0]:
+                before = run.shot(box, "long-text")
+                _, _, width, height, left, top = box
+                run.x("xdotool", "mousemove", "--sync", str(left + width // 2),
+                      str(top + height // 3), "click", "--repeat", "5", "5")
+                after = run.shot(box, "long-text-scrolled")
+                run.check(differing_fraction(before, after) > 0.01,
+                          f"{layout}: the long text scrolls with the mouse wheel")
+            type_keys(run, keys)
+            try:
+                code, lines, _ = dialog.end()
+            except Failure:  # no answer: the dialog was killed; the other rows still run
+                code, lines = None, ["", "", "no answer"]
+            what = "long text" if text == LONG_TEXT else "short text"
+            run.check(code == 0 and lines[-1:] == [answer],
+                      f"{layout}, {what}: {' '.join(keys)} answers {answer} (got {lines[2:]})")
+            wait_until("the box is gone", lambda: window_gone(run, box[0]), timeout=10)
 
 
 # name: the text, made so that it is far more than a box can show well
@@ -586,6 +656,8 @@ for _name in SIGNALLED:
 
 # Cases on another server: (screen, with core fonts).
 SERVERS = {"no_box_at_all": ("800x600", False)}
+for _layout in ("us", "de", "ru"):
+    CASES[f"dialog_keys_{_layout}"] = lambda run, layout=_layout: case_dialog_keys(run, layout)
 
 
 def main():
@@ -593,7 +665,10 @@ def main():
     screen, fonts = SERVERS.get(args.case, ("1280x1024", True))
     # Without core fonts: a font path of one empty folder.
     empty = None if fonts else tempfile.mkdtemp(prefix="viewer-e2e-empty-")
-    run = Run(args, screen, args.case, xvfb_args=("-fp", empty) if empty else ())
+    run = Run(args, screen, args.case, xvfb_args=("-fp", empty) if empty else (),
+              # The keyboard's cases run under a window manager, which gives the box the focus
+              # as on a desktop.
+              window_manager=args.case.startswith("dialog_keys"))
     run.copies = []
 
     def cleanup():

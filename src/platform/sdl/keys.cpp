@@ -1,11 +1,13 @@
-// Virtual-key codes for the keys SDL reports, and the characters TranslateMessage makes of them.
+// Virtual-key codes for the keys SDL reports without an X key event of their own (keys_x11.cpp
+// reads what the others type), and the characters TranslateMessage makes of them.
 #include "platform/sdl/keys.h"
 #include "platform/winapi.h"
 
 namespace winapi_detail {
 
-// One line per key, by position on the keyboard. Letters are looked up by the layout's keycode
-// first (see VirtualKeyFor); everything else, digits included, by position, as Windows does.
+// One line per key, by SDL's scancode: for key events that come without an X key event (pushed
+// by another part of the program, or a dead key an input method took). Letters follow SDL's
+// symbol first (see VirtualKeyFor); everything else goes by position.
 const KeyMapping kKeyMappings[] = {
     {SDL_SCANCODE_A, 'A'},
     {SDL_SCANCODE_B, 'B'},

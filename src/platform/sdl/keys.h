@@ -1,10 +1,12 @@
-// Keys (keys.cpp): SDL's keys as Windows' virtual-key codes, and the characters TranslateMessage
-// makes of them.
+// Keys (keys.cpp, keys_symbols.cpp, keys_x11.cpp): the keys as Windows' virtual-key codes, for what
+// they type in the active layout, and the characters TranslateMessage makes of them.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstddef>
+
+struct _XDisplay;
 
 namespace winapi_detail {
 
@@ -16,8 +18,56 @@ struct KeyMapping {
 // The table, one line per key, in the order it is written.
 extern const KeyMapping kKeyMappings[];
 extern const size_t kKeyMappingCount;
-// The virtual-key code for a key SDL reported, or kNoVirtualKey.
+// The virtual-key code for a key SDL reported without an X key event, or kNoVirtualKey.
 int VirtualKeyFor(const SDL_Keysym& key);
+// What a key types, as X names it (keysyms): the named keys, one line each, and the Latin
+// letters and digits; the punctuation of a US keyboard, by character; the places of a US
+// keyboard that type characters, by XKB's four-letter names ("AD06").
+struct KeysymMapping {
+    unsigned long keysym;
+    int virtualKey;
+};
+extern const KeysymMapping kKeysymMappings[];
+extern const size_t kKeysymMappingCount;
+struct PunctuationMapping {
+    char character;
+    int virtualKey;
+};
+extern const PunctuationMapping kPunctuationMappings[];
+extern const size_t kPunctuationMappingCount;
+struct PlaceMapping {
+    char name[5];
+    int virtualKey;
+};
+extern const PlaceMapping kPlaceMappings[];
+extern const size_t kPlaceMappingCount;
+struct KeysymRange {
+    unsigned long first;
+    unsigned long last;
+};
+// Each lookup gives kNoVirtualKey for what its table does not hold.
+int VirtualKeyForKeysym(unsigned long keysym);
+int VirtualKeyForPunctuation(unsigned long keysym);
+int VirtualKeyForPlace(const char* name);  // four characters, not terminated
+// A keysym that types a character (a letter, a digit, punctuation, a symbol, a dead key's accent).
+bool IsCharacterKeysym(unsigned long keysym);
+// A letter that is not one of the 26 Latin ones: of another script, or accented.
+bool IsLetterKeysym(unsigned long keysym);
+// The code of a key the X server reported: what it types in the event's layout (group).
+// display: the connection the event came on, whose keymap Xlib keeps current.
+int VirtualKeyForX11Key(struct _XDisplay* display, unsigned keycode, unsigned state);
+// A key press or release that the X server reported, read from one of SDL's window-manager
+// events (keys_x11.cpp): its window, its keycode, its code and the modifiers that were held.
+struct X11Key {
+    unsigned long x11Window;
+    unsigned keycode;
+    bool down;
+    int virtualKey;
+    bool alt;
+    bool control;
+};
+// False for every other event.
+bool ReadX11Key(const SDL_SysWMmsg* message, X11Key* key);
 // The character TranslateMessage makes of a key, with the given modifier state; 0 for none.
 int CharacterFor(int virtualKey, Uint16 modifiers);
 

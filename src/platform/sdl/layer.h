@@ -77,6 +77,15 @@ struct Layer {
     // more keys are waiting.
     std::deque<MSG> postedMessages;
     std::deque<MSG> inputMessages;
+    // Keys (messages_pump.cpp). The code of the X key event just read, for SDL's own report of
+    // the same key, which comes next in SDL's queue; the code each key went down with, so that
+    // its release carries the same code whatever changed meanwhile (the layout switched while it
+    // was held, SDL releasing it as the focus leaves): by SDL's scancode, and by X keycode for
+    // the keys SDL does not report.
+    bool x11KeyPending = false;
+    int pendingVirtualKey = 0;
+    int heldBySdlScancode[SDL_NUM_SCANCODES] = {};
+    int heldByX11Keycode[256] = {};
     // GL (gl.cpp, offscreen.cpp).
     std::vector<PlatformRenderContext*> contexts;
     FramebufferCalls gl = {};

@@ -36,18 +36,9 @@ constexpr LPARAM kAltContext = LPARAM(1) << 29;
 constexpr LPARAM kKeyWasDown = LPARAM(1) << 30;
 constexpr LPARAM kKeyReleased = LPARAM(1) << 31;
 
-void TranslateKey(const SDL_KeyboardEvent& key)
+void SendKey(PlatformWindow* window, int virtualKey, bool down, bool repeat, bool alt, bool control,
+             DWORD time)
 {
-    // SDL reports keys without a window while none of ours has the keyboard focus, e.g. keys
-    // sent to a minimised window. On Windows a minimised window still takes the keys meant
-    // for it, so they go to our window, when there is just one.
-    PlatformWindow* window = key.windowID != 0 ? LookUpWindowBySdlId(key.windowID) : SoleWindow();
-    if (window == nullptr) return;
-    int virtualKey = VirtualKeyFor(key.keysym);
-    if (virtualKey == kNoVirtualKey) return;
-    bool down = key.type == SDL_KEYDOWN;
-    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-    bool control = (key.keysym.mod & KMOD_CTRL) != 0;
     // Keys with Alt held (but not Control: Control+Alt is AltGr) go to the system, and so do
     // F10 and Alt itself. This holds for releases too, including those SDL reports when the
     // window loses the keyboard focus.
@@ -55,10 +46,71 @@ void TranslateKey(const SDL_KeyboardEvent& key)
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM flags = 1;  // repeat count
     if (alt) flags |= kAltContext;
-    if (!down || key.repeat) flags |= kKeyWasDown;
+    if (!down || repeat) flags |= kKeyWasDown;
     if (!down) flags |= kKeyReleased;
-    layer.inputMessages.push_back(
-        MakeMessage(window, message, WPARAM(virtualKey), flags, key.timestamp));
+    layer.inputMessages.push_back(MakeMessage(window, message, WPARAM(virtualKey), flags, time));
+}
+
+// A press records its key's code; a release takes the code its press had. Returns the code.
+int HoldOrRelease(int* held, int virtualKey, bool down)
+{
+    if (!down && *held != kNoVirtualKey) virtualKey = *held;
+    *held = down ? virtualKey : kNoVirtualKey;
+    return virtualKey;
+}
+
+void TranslateKey(const SDL_KeyboardEvent& key)
+{
+    // The code is the X event's before it (what the key types in the active layout), or, for a
+    // key SDL reports without one, that of SDL's table.
+    int virtualKey = layer.x11KeyPending ? layer.pendingVirtualKey : VirtualKeyFor(key.keysym);
+    layer.x11KeyPending = false;
+    bool down = key.type == SDL_KEYDOWN;
+    if (key.keysym.scancode >= 0 && key.keysym.scancode < SDL_NUM_SCANCODES)
+        virtualKey = HoldOrRelease(&layer.heldBySdlScancode[key.keysym.scancode], virtualKey, down);
+    // SDL reports keys without a window while none of ours has the keyboard focus, e.g. keys
+    // sent to a minimised window. On Windows a minimised window still takes the keys meant
+    // for it, so they go to our window, when there is just one.
+    PlatformWindow* window = key.windowID != 0 ? LookUpWindowBySdlId(key.windowID) : SoleWindow();
+    if (window == nullptr || virtualKey == kNoVirtualKey) return;
+    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    bool control = (key.keysym.mod & KMOD_CTRL) != 0;
+    SendKey(window, virtualKey, down, key.repeat != 0, alt, control, key.timestamp);
+}
+
+// An X key event, which SDL passes on before its own report of the same key. Its code is what
+// the key types in the layout active at that moment: SDL 2.26 keeps the symbols of the layout it
+// started with. A key on a keycode that SDL has no scancode for (where a virtual keyboard puts
+// what the layout lacks) has no report of SDL's: its message is sent from the X event.
+void TranslateX11Key(const SDL_SysWMmsg* message)
+{
+    X11Key key;
+    if (!ReadX11Key(message, &key)) return;
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+        next.type == Uint32(key.down ? SDL_KEYDOWN : SDL_KEYUP)) {
+        layer.x11KeyPending = true;
+        layer.pendingVirtualKey = key.virtualKey;
+        return;
+    }
+    int* held = &layer.heldByX11Keycode[key.keycode & 0xff];
+    bool repeat = key.down && *held != kNoVirtualKey;
+    int virtualKey = HoldOrRelease(held, key.virtualKey, key.down);
+    PlatformWindow* window = LookUpWindowByX11Id(key.x11Window);
+    if (window == nullptr) window = SoleWindow();
+    if (window == nullptr || virtualKey == kNoVirtualKey) return;
+    SendKey(window, virtualKey, key.down, repeat, key.alt, key.control, SDL_GetTicks());
+}
+
+// The keys that SDL does not report, still down as the window loses the keyboard focus: released
+// there, as SDL releases its own, so that none stays held in the program's key table.
+void ReleaseX11OnlyKeys(PlatformWindow* window)
+{
+    for (int& held : layer.heldByX11Keycode) {
+        if (held == kNoVirtualKey) continue;
+        SendKey(window, held, false, true, false, false, SDL_GetTicks());
+        held = kNoVirtualKey;
+    }
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& event, bool* closeRequested)
@@ -92,6 +144,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, bool* closeRequested)
         SendActivation(window, WA_ACTIVE, window->minimised, true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        ReleaseX11OnlyKeys(window);
         SendActivation(window, WA_INACTIVE, window->minimised, true);
         break;
     case SDL_WINDOWEVENT_CLOSE:
@@ -122,6 +175,7 @@ void TranslateEvent(const SDL_Event& event, bool* closeRequested)
         break;
     case SDL_SYSWMEVENT:
         NoteX11WindowEvent(event.syswm.msg);
+        TranslateX11Key(event.syswm.msg);
         if (NoteManagerWindowEvent(event.syswm.msg)) layer.managerChanged = true;
         break;
     case SDL_QUIT:

@@ -1,5 +1,6 @@
-// Key messages: the virtual-key table walked entry by entry, system keys, keys without a code,
-// auto-repeat, the characters TranslateMessage makes, and a few real X key presses.
+// Key messages: the virtual-key tables walked entry by entry, system keys, keys without a code,
+// auto-repeat, the characters TranslateMessage makes, a few real X key presses, and the codes
+// keys give on real keyboards (layouts, options, a switched layout, a remapped keycode).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -116,6 +117,37 @@ TEST(KeyTable, EachKeyAppearsOnceAndOutOfRangeScancodesHaveNoCode)
     }
 }
 
+// The tables of what keys type walked entry by entry: each entry is found (a later entry for the
+// same symbol or place would shadow it), and what no table holds has no code.
+TEST(KeyTable, SymbolsPunctuationAndPlacesGiveTheirCodes)
+{
+    for (size_t i = 0; i < winapi_detail::kKeysymMappingCount; ++i) {
+        const winapi_detail::KeysymMapping& entry = winapi_detail::kKeysymMappings[i];
+        EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(entry.keysym), entry.virtualKey)
+            << std::hex << entry.keysym;
+    }
+    for (size_t i = 0; i < winapi_detail::kPunctuationMappingCount; ++i) {
+        const winapi_detail::PunctuationMapping& entry = winapi_detail::kPunctuationMappings[i];
+        EXPECT_EQ(winapi_detail::VirtualKeyForPunctuation((unsigned char)entry.character),
+                  entry.virtualKey)
+            << entry.character;
+    }
+    for (size_t i = 0; i < winapi_detail::kPlaceMappingCount; ++i) {
+        const winapi_detail::PlaceMapping& entry = winapi_detail::kPlaceMappings[i];
+        EXPECT_EQ(winapi_detail::VirtualKeyForPlace(entry.name), entry.virtualKey) << entry.name;
+    }
+    // The letters and digits by their symbols, lower and upper case.
+    EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(0x61), 'A');
+    EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(0x5a), 'Z');
+    EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(0x30), '0');
+    // A comma, a Cyrillic letter, an unknown key's symbol; an unknown place.
+    for (unsigned long keysym : {0x2cul, 0x6ddul, 0x1008ff12ul}) {
+        EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(keysym), winapi_detail::kNoVirtualKey);
+    }
+    EXPECT_EQ(winapi_detail::VirtualKeyForPunctuation(0x6dd), winapi_detail::kNoVirtualKey);
+    EXPECT_EQ(winapi_detail::VirtualKeyForPlace("I248"), winapi_detail::kNoVirtualKey);
+}
+
 TEST_F(KeyTest, EveryTableEntryArrivesAsKeyDownAndKeyUpWithItsCode)
 {
     // Walks the same table the layer uses: any entry that does not come through is a fault in
@@ -215,6 +247,163 @@ TEST(KeyCharacters, TranslateMakesTheCharactersOfCharacterKeys)
         EXPECT_EQ(winapi_detail::CharacterFor(row.virtualKey, row.modifiers), row.character)
             << "key " << row.virtualKey << " mod " << row.modifiers;
     }
+}
+
+// The keymap of the test display set to a layout (its groups, variant and options) for a test,
+// and put back to a plain US keyboard afterwards, whatever happened.
+class KeyboardLayout : public ::testing::Test {
+protected:
+    void Use(const std::string& arguments)
+    {
+        if (arguments == current) return;
+        int status = -1;
+        RunCommand("setxkbmap -option '' " + arguments, &status);
+        ASSERT_EQ(status, 0) << arguments;
+        current = arguments;
+    }
+    void TearDown() override { RunCommand("setxkbmap -option '' -layout us"); }
+
+    std::string current;
+};
+
+TEST_F(KeyboardLayout, KeysGiveTheCodeOfWhatTheyTypeInTheActiveGroup)
+{
+    struct Row {
+        const char* setxkbmap;  // the keyboard
+        const char* place;      // the key's place, by XKB's name
+        int group;              // the group active when it is pressed
+        int virtualKey;
+    };
+    const Row rows[] = {
+        // US: letters, digits, named keys, punctuation; the keypad without Num Lock.
+        {"-layout us", "AD06", 0, 'Y'},
+        {"-layout us", "AB07", 0, 'M'},
+        {"-layout us", "AE01", 0, '1'},
+        {"-layout us", "ESC", 0, VK_ESCAPE},
+        {"-layout us", "FK01", 0, VK_F1},
+        {"-layout us", "PGUP", 0, VK_PRIOR},
+        {"-layout us", "UP", 0, VK_UP},
+        {"-layout us", "RTRN", 0, VK_RETURN},
+        {"-layout us", "LFSH", 0, VK_SHIFT},
+        {"-layout us", "AB08", 0, VK_OEM_COMMA},
+        {"-layout us", "AC10", 0, VK_OEM_1},
+        {"-layout us", "KP1", 0, VK_END},
+        {"-layout us", "KPAD", 0, VK_ADD},
+        // German: Z and Y swapped; umlauts and accents give the code of their place.
+        {"-layout de", "AD06", 0, 'Z'},
+        {"-layout de", "AB01", 0, 'Y'},
+        {"-layout de", "AC10", 0, VK_OEM_1},
+        {"-layout de", "AE12", 0, VK_OEM_PLUS},
+        // French: the comma in M's place, M beside L, digits on the shifted level.
+        {"-layout fr", "AB07", 0, VK_OEM_COMMA},
+        {"-layout fr", "AC10", 0, 'M'},
+        {"-layout fr", "AD01", 0, 'A'},
+        {"-layout fr", "AE01", 0, '1'},
+        {"-layout fr", "AE02", 0, '2'},
+        {"-layout fr", "AB10", 0, VK_OEM_2},
+        // Dvorak: punctuation where US has W, E, Z and Q.
+        {"-layout us -variant dvorak", "AD02", 0, VK_OEM_COMMA},
+        {"-layout us -variant dvorak", "AD03", 0, VK_OEM_PERIOD},
+        {"-layout us -variant dvorak", "AB01", 0, VK_OEM_1},
+        {"-layout us -variant dvorak", "AD01", 0, VK_OEM_7},
+        {"-layout us -variant dvorak", "AB08", 0, 'W'},
+        // Other scripts: the Latin letter of the key's place; punctuation places keep theirs.
+        {"-layout ru", "AB07", 0, 'M'},
+        {"-layout ru", "AD06", 0, 'Y'},
+        {"-layout ru", "AB09", 0, VK_OEM_PERIOD},
+        {"-layout ru", "AE01", 0, '1'},
+        {"-layout gr", "AC01", 0, 'A'},
+        {"-layout il", "AC01", 0, 'A'},
+        // Two groups: the one active counts.
+        {"-layout us,de", "AD06", 0, 'Y'},
+        {"-layout us,de", "AD06", 1, 'Z'},
+        {"-layout us,ru", "AB07", 1, 'M'},
+        {"-layout us,ru", "AB09", 1, VK_OEM_PERIOD},
+        // Options that move keys.
+        {"-layout us -option caps:swapescape", "CAPS", 0, VK_ESCAPE},
+        {"-layout us -option caps:swapescape", "ESC", 0, VK_CAPITAL},
+        {"-layout us -option ctrl:nocaps", "CAPS", 0, VK_CONTROL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.setxkbmap << ", " << row.place << ", group " << row.group);
+        Use(row.setxkbmap);
+        EXPECT_EQ(VirtualKeyAtPlace(row.place, row.group), row.virtualKey);
+    }
+}
+
+class KeyLayoutTest : public KeyTest {
+protected:
+    void TearDown() override
+    {
+        RunCommand("setxkbmap -option '' -layout us");
+        KeyTest::TearDown();
+    }
+};
+
+// The messages of keys as the server delivers them: the German group of a US and German
+// keyboard, Escape and Caps Lock swapped, and a keysym put on a keycode that has none (as a
+// virtual keyboard types what the layout lacks; SDL reports no key there).
+TEST_F(KeyLayoutTest, KeyMessagesCarryTheCodeOfWhatTheKeyTypes)
+{
+    struct Row {
+        const char* setxkbmap;
+        const char* place;  // the key's place, or null: a spare keycode with `keysym` on it
+        const char* keysym;
+        int group;
+        WPARAM code;
+        int character;  // the WM_CHAR after translation, 0 for none
+    };
+    const Row rows[] = {
+        {"-layout us,de", "AD06", nullptr, 1, 'Z', 'z'},
+        {"-layout us,de", "AD06", nullptr, 0, 'Y', 'y'},
+        {"-layout us -option caps:swapescape", "CAPS", nullptr, 0, VK_ESCAPE, 27},
+        {"-layout us", nullptr, "F1", 0, VK_F1, 0},
+        {"-layout us", nullptr, "Prior", 0, VK_PRIOR, 0},
+    };
+    unsigned long xWindow = XWindowOf(window);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.setxkbmap << ", " << (row.place ? row.place : row.keysym));
+        int status = -1;
+        RunCommand(std::string("setxkbmap -option '' ") + row.setxkbmap, &status);
+        ASSERT_EQ(status, 0);
+        unsigned keycode = row.place ? KeycodeAtPlace(row.place) : PutOnSpareKeycode(row.keysym);
+        ASSERT_NE(keycode, 0u);
+        PumpPending();
+        received.clear();
+        ASSERT_TRUE(SendX11Key(xWindow, keycode, row.group, true));
+        ASSERT_TRUE(SendX11Key(xWindow, keycode, row.group, false));
+        ASSERT_TRUE(PumpUntil([&] { return FindReceived(WM_KEYUP, row.code) != nullptr; }));
+        const ReceivedMessage* down = FindReceived(WM_KEYDOWN, row.code);
+        ASSERT_NE(down, nullptr);
+        EXPECT_LT(down, FindReceived(WM_KEYUP, row.code));
+        if (row.character != 0) {
+            EXPECT_NE(FindReceived(WM_CHAR, WPARAM(row.character)), nullptr);
+        } else {
+            EXPECT_EQ(CountReceived(WM_CHAR), 0);
+        }
+    }
+}
+
+// A key SDL does not report (a keysym on a keycode that has none), held as the focus moves to
+// another window: released there, as SDL releases the keys it reports.
+TEST_F(KeyLayoutTest, UnreportedKeysAreReleasedWhenTheFocusLeaves)
+{
+    HWND other = CreateTestWindow(WS_OVERLAPPEDWINDOW, 160, 120, "elsewhere");
+    ASSERT_NE(other, nullptr);
+    ShowWindow(other, SW_SHOW);
+    ASSERT_TRUE(FocusAndWait(window));
+    unsigned keycode = PutOnSpareKeycode("F21");
+    ASSERT_NE(keycode, 0u);
+    PumpPending();
+    received.clear();
+    ASSERT_TRUE(SendX11Key(XWindowOf(window), keycode, 0, true));
+    ASSERT_TRUE(PumpUntil([&] { return FindReceived(WM_KEYDOWN, VK_F21) != nullptr; }));
+    ASSERT_TRUE(FocusAndWait(other));
+    ASSERT_TRUE(PumpUntil([&] { return FindReceived(WM_KEYUP, VK_F21) != nullptr; }));
+    EXPECT_EQ(FindReceived(WM_KEYUP, VK_F21)->window, window);
+    DestroyWindow(other);
 }
 
 // Real key presses through the X server: xdotool sends them to the focused window.

@@ -56,6 +56,15 @@ const ReceivedMessage* FindReceived(UINT message, WPARAM wParam, size_t from = 0
 
 // The X11 window id behind a window.
 unsigned long XWindowOf(HWND window);
+// The keyboard of the test display: the keycode of the key at an XKB place ("AD06"; 0 for
+// none); the code the layer gives that key in a group, read on a new connection, which loads the
+// keymap as it is now (-1 when there is no such key); a keysym (by its name) put on the highest
+// keycode that has none, as a virtual keyboard does (that keycode, 0 when none is free); a press
+// or release of a keycode in a group sent to a window, as the server would deliver it.
+unsigned KeycodeAtPlace(const char* place);
+int VirtualKeyAtPlace(const char* place, int group);
+unsigned PutOnSpareKeycode(const char* keysymName);
+bool SendX11Key(unsigned long xWindow, unsigned keycode, int group, bool down);
 // Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW),
 // from a connection of its own. False when the display cannot be reached.
 bool SendDeleteWindowRequest(unsigned long xWindow);

@@ -2,8 +2,11 @@
 #include "test_support.h"
 
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <cstring>
 
 unsigned long XWindowOf(HWND window)
 {
@@ -72,4 +75,74 @@ void SyncSdlConnection()
         XSync(info.info.x11.display, False);
         return;
     }
+}
+
+unsigned KeycodeAtPlace(const char* place)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    unsigned found = 0;
+    XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+    if (keyboard != nullptr && XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success) {
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code; ++code) {
+            if (std::strncmp(keyboard->names->keys[code].name, place, XkbKeyNameLength) == 0)
+                found = unsigned(code);
+        }
+    }
+    if (keyboard != nullptr) XkbFreeKeyboard(keyboard, 0, True);
+    XCloseDisplay(display);
+    return found;
+}
+
+int VirtualKeyAtPlace(const char* place, int group)
+{
+    unsigned keycode = KeycodeAtPlace(place);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || keycode == 0) return -1;
+    int virtualKey =
+        winapi_detail::VirtualKeyForX11Key(display, keycode, XkbBuildCoreState(0, group));
+    XCloseDisplay(display);
+    return virtualKey;
+}
+
+unsigned PutOnSpareKeycode(const char* keysymName)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    int low = 0, high = 0;
+    XDisplayKeycodes(display, &low, &high);
+    unsigned found = 0;
+    for (int code = high; code >= low && found == 0; --code) {
+        int width = 0;
+        KeySym* symbols = XGetKeyboardMapping(display, KeyCode(code), 1, &width);
+        bool empty = true;
+        for (int i = 0; i < width; ++i) empty = empty && symbols[i] == NoSymbol;
+        XFree(symbols);
+        if (!empty) continue;
+        KeySym symbol = XStringToKeysym(keysymName);
+        XChangeKeyboardMapping(display, code, 1, &symbol, 1);
+        found = unsigned(code);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return found;
+}
+
+bool SendX11Key(unsigned long xWindow, unsigned keycode, int group, bool down)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XEvent event = {};
+    event.xkey.type = down ? KeyPress : KeyRelease;
+    event.xkey.window = xWindow;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = keycode;
+    event.xkey.state = XkbBuildCoreState(0, group);
+    bool sent =
+        XSendEvent(display, xWindow, True, down ? KeyPressMask : KeyReleaseMask, &event) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
 }

@@ -1,0 +1,253 @@
+// The virtual-key codes of what keys type, as X names it (keysyms): the named keys, the Latin
+// letters and digits, the punctuation of a US keyboard by character, and the places of a US
+// keyboard by XKB's names; and which symbols are letters of no Latin letter's own.
+#include <X11/XF86keysym.h>
+#include <X11/keysym.h>
+
+#include "platform/sdl/keys.h"
+#include "platform/winapi.h"
+
+namespace winapi_detail {
+
+// One line per symbol that names a key rather than a character. The Latin letters and the
+// digits are computed (VirtualKeyForKeysym); the keypad's symbols follow Num Lock, as on Windows.
+const KeysymMapping kKeysymMappings[] = {
+    {XK_Escape, VK_ESCAPE},
+    {XK_Return, VK_RETURN},
+    {XK_KP_Enter, VK_RETURN},
+    {XK_BackSpace, VK_BACK},
+    {XK_Tab, VK_TAB},
+    {XK_ISO_Left_Tab, VK_TAB},
+    {XK_space, VK_SPACE},
+    {XK_KP_Space, VK_SPACE},
+    {XK_Caps_Lock, VK_CAPITAL},
+    {XK_F1, VK_F1},
+    {XK_F2, VK_F2},
+    {XK_F3, VK_F3},
+    {XK_F4, VK_F4},
+    {XK_F5, VK_F5},
+    {XK_F6, VK_F6},
+    {XK_F7, VK_F7},
+    {XK_F8, VK_F8},
+    {XK_F9, VK_F9},
+    {XK_F10, VK_F10},
+    {XK_F11, VK_F11},
+    {XK_F12, VK_F12},
+    {XK_F13, VK_F13},
+    {XK_F14, VK_F14},
+    {XK_F15, VK_F15},
+    {XK_F16, VK_F16},
+    {XK_F17, VK_F17},
+    {XK_F18, VK_F18},
+    {XK_F19, VK_F19},
+    {XK_F20, VK_F20},
+    {XK_F21, VK_F21},
+    {XK_F22, VK_F22},
+    {XK_F23, VK_F23},
+    {XK_F24, VK_F24},
+    {XK_Print, VK_SNAPSHOT},
+    {XK_Scroll_Lock, VK_SCROLL},
+    {XK_Pause, VK_PAUSE},
+    {XK_Break, VK_PAUSE},
+    {XK_Insert, VK_INSERT},
+    {XK_Home, VK_HOME},
+    {XK_Prior, VK_PRIOR},
+    {XK_Delete, VK_DELETE},
+    {XK_End, VK_END},
+    {XK_Next, VK_NEXT},
+    {XK_Right, VK_RIGHT},
+    {XK_Left, VK_LEFT},
+    {XK_Down, VK_DOWN},
+    {XK_Up, VK_UP},
+    {XK_Num_Lock, VK_NUMLOCK},
+    {XK_KP_Divide, VK_DIVIDE},
+    {XK_KP_Multiply, VK_MULTIPLY},
+    {XK_KP_Subtract, VK_SUBTRACT},
+    {XK_KP_Add, VK_ADD},
+    {XK_KP_0, VK_NUMPAD0},
+    {XK_KP_1, VK_NUMPAD1},
+    {XK_KP_2, VK_NUMPAD2},
+    {XK_KP_3, VK_NUMPAD3},
+    {XK_KP_4, VK_NUMPAD4},
+    {XK_KP_5, VK_NUMPAD5},
+    {XK_KP_6, VK_NUMPAD6},
+    {XK_KP_7, VK_NUMPAD7},
+    {XK_KP_8, VK_NUMPAD8},
+    {XK_KP_9, VK_NUMPAD9},
+    {XK_KP_Decimal, VK_DECIMAL},
+    {XK_KP_Separator, VK_SEPARATOR},
+    {XK_KP_Insert, VK_INSERT},
+    {XK_KP_Delete, VK_DELETE},
+    {XK_KP_Home, VK_HOME},
+    {XK_KP_End, VK_END},
+    {XK_KP_Prior, VK_PRIOR},
+    {XK_KP_Next, VK_NEXT},
+    {XK_KP_Left, VK_LEFT},
+    {XK_KP_Right, VK_RIGHT},
+    {XK_KP_Up, VK_UP},
+    {XK_KP_Down, VK_DOWN},
+    {XK_KP_Begin, VK_CLEAR},
+    {XK_Clear, VK_CLEAR},
+    {XK_Menu, VK_APPS},
+    {XK_Help, VK_HELP},
+    {XK_Select, VK_SELECT},
+    {XK_Execute, VK_EXECUTE},
+    {XF86XK_Sleep, VK_SLEEP},
+    {XK_Control_L, VK_CONTROL},
+    {XK_Control_R, VK_CONTROL},
+    {XK_Shift_L, VK_SHIFT},
+    {XK_Shift_R, VK_SHIFT},
+    {XK_Alt_L, VK_MENU},
+    {XK_Alt_R, VK_MENU},
+    {XK_Meta_L, VK_MENU},
+    {XK_Meta_R, VK_MENU},
+    {XK_ISO_Level3_Shift, VK_MENU},
+    {XK_Super_L, VK_LWIN},
+    {XK_Super_R, VK_RWIN},
+};
+const size_t kKeysymMappingCount = sizeof(kKeysymMappings) / sizeof(kKeysymMappings[0]);
+
+// One line per punctuation character that has a key of its own on a US keyboard, shifted or
+// not: the code of that key, wherever the layout has put the character (Dvorak's comma in W's
+// place is VK_OEM_COMMA, not W).
+const PunctuationMapping kPunctuationMappings[] = {
+    {';', VK_OEM_1},      {':', VK_OEM_1},      {'=', VK_OEM_PLUS},  {'+', VK_OEM_PLUS},
+    {',', VK_OEM_COMMA},  {'<', VK_OEM_COMMA},  {'-', VK_OEM_MINUS}, {'_', VK_OEM_MINUS},
+    {'.', VK_OEM_PERIOD}, {'>', VK_OEM_PERIOD}, {'/', VK_OEM_2},     {'?', VK_OEM_2},
+    {'`', VK_OEM_3},      {'~', VK_OEM_3},      {'[', VK_OEM_4},     {'{', VK_OEM_4},
+    {'\\', VK_OEM_5},     {'|', VK_OEM_5},      {']', VK_OEM_6},     {'}', VK_OEM_6},
+    {'\'', VK_OEM_7},     {'"', VK_OEM_7},
+};
+const size_t kPunctuationMappingCount =
+    sizeof(kPunctuationMappings) / sizeof(kPunctuationMappings[0]);
+
+// One line per place of a US keyboard that types a character, by its XKB name (the row, from
+// AE, the digits, to AB, the bottom row, and the column): the code of the key there, for the
+// keys whose symbol says nothing of it (a Cyrillic letter is the Latin letter of its place).
+// clang-format off
+const PlaceMapping kPlaceMappings[] = {
+    {"TLDE", VK_OEM_3},
+    {"AE01", '1'},
+    {"AE02", '2'},
+    {"AE03", '3'},
+    {"AE04", '4'},
+    {"AE05", '5'},
+    {"AE06", '6'},
+    {"AE07", '7'},
+    {"AE08", '8'},
+    {"AE09", '9'},
+    {"AE10", '0'},
+    {"AE11", VK_OEM_MINUS},
+    {"AE12", VK_OEM_PLUS},
+    {"AD01", 'Q'},
+    {"AD02", 'W'},
+    {"AD03", 'E'},
+    {"AD04", 'R'},
+    {"AD05", 'T'},
+    {"AD06", 'Y'},
+    {"AD07", 'U'},
+    {"AD08", 'I'},
+    {"AD09", 'O'},
+    {"AD10", 'P'},
+    {"AD11", VK_OEM_4},
+    {"AD12", VK_OEM_6},
+    {"BKSL", VK_OEM_5},
+    {"AC01", 'A'},
+    {"AC02", 'S'},
+    {"AC03", 'D'},
+    {"AC04", 'F'},
+    {"AC05", 'G'},
+    {"AC06", 'H'},
+    {"AC07", 'J'},
+    {"AC08", 'K'},
+    {"AC09", 'L'},
+    {"AC10", VK_OEM_1},
+    {"AC11", VK_OEM_7},
+    {"LSGT", VK_OEM_102},
+    {"AB01", 'Z'},
+    {"AB02", 'X'},
+    {"AB03", 'C'},
+    {"AB04", 'V'},
+    {"AB05", 'B'},
+    {"AB06", 'N'},
+    {"AB07", 'M'},
+    {"AB08", VK_OEM_COMMA},
+    {"AB09", VK_OEM_PERIOD},
+    {"AB10", VK_OEM_2},
+};
+// clang-format on
+const size_t kPlaceMappingCount = sizeof(kPlaceMappings) / sizeof(kPlaceMappings[0]);
+
+// One line per range of keysyms that are letters with no Latin letter of their own: the
+// letters of Latin-1 and Latin-2 to 4 (accented), kana, Arabic, Cyrillic, Greek, Hebrew, Thai
+// and Hangul, as X numbers them; and Unicode's letters outside its punctuation and symbols.
+// clang-format off
+const KeysymRange kLetterRanges[] = {
+    {0x00c0, 0x00d6},
+    {0x00d8, 0x00f6},
+    {0x00f8, 0x00ff},
+    {0x01a1, 0x03fe},
+    {0x04a6, 0x04dd},
+    {0x05c1, 0x05f2},
+    {0x06a1, 0x06af},
+    {0x06b1, 0x06ff},
+    {0x07a1, 0x07ad},
+    {0x07b1, 0x07f9},
+    {0x0ce0, 0x0cfa},
+    {0x0da1, 0x0def},
+    {0x0ea1, 0x0efa},
+    {0x10000c0, 0x1001fff},
+    {0x1002c00, 0x1002fff},
+    {0x1003040, 0x100fdff},
+    {0x100ff21, 0x100ff3a},
+    {0x100ff41, 0x100ff5a},
+    {0x100ff66, 0x110ffff},
+};
+// clang-format on
+
+int VirtualKeyForKeysym(unsigned long keysym)
+{
+    if (keysym >= XK_a && keysym <= XK_z) return int(keysym - XK_a + 'A');
+    if (keysym >= XK_A && keysym <= XK_Z) return int(keysym - XK_A + 'A');
+    if (keysym >= XK_0 && keysym <= XK_9) return int(keysym - XK_0 + '0');
+    for (size_t i = 0; i < kKeysymMappingCount; ++i) {
+        if (kKeysymMappings[i].keysym == keysym) return kKeysymMappings[i].virtualKey;
+    }
+    return kNoVirtualKey;
+}
+
+int VirtualKeyForPunctuation(unsigned long keysym)
+{
+    for (size_t i = 0; i < kPunctuationMappingCount; ++i) {
+        if (static_cast<unsigned char>(kPunctuationMappings[i].character) == keysym)
+            return kPunctuationMappings[i].virtualKey;
+    }
+    return kNoVirtualKey;
+}
+
+int VirtualKeyForPlace(const char* name)
+{
+    for (size_t i = 0; i < kPlaceMappingCount; ++i) {
+        if (SDL_strncmp(kPlaceMappings[i].name, name, 4) == 0) return kPlaceMappings[i].virtualKey;
+    }
+    return kNoVirtualKey;
+}
+
+bool IsCharacterKeysym(unsigned long keysym)
+{
+    // Latin-1 and the older sets up to Hangul, the dead keys (which type an accent), and Unicode.
+    return (keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0x13ff) ||
+           (keysym >= 0x20a0 && keysym <= 0x20ff) ||
+           (keysym >= XK_dead_grave && keysym <= XK_dead_greek) ||
+           (keysym >= 0x1000020 && keysym <= 0x110ffff);
+}
+
+bool IsLetterKeysym(unsigned long keysym)
+{
+    for (const KeysymRange& range : kLetterRanges) {
+        if (keysym >= range.first && keysym <= range.last) return true;
+    }
+    return false;
+}
+
+}  // namespace winapi_detail
