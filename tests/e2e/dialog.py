@@ -653,11 +653,11 @@ for _name, _soft in TOO_FEW_DESCRIPTORS.items():
     CASES[_name] = lambda run, n=_soft: case_too_few_descriptors(run, n)
 for _name in SIGNALLED:
     CASES[_name] = lambda run, n=_name: case_dialog_signalled(run, n)
+for _layout in ("us", "de", "ru"):
+    CASES[f"dialog_keys_{_layout}"] = lambda run, layout=_layout: case_dialog_keys(run, layout)
 
 # Cases on another server: (screen, with core fonts).
 SERVERS = {"no_box_at_all": ("800x600", False)}
-for _layout in ("us", "de", "ru"):
-    CASES[f"dialog_keys_{_layout}"] = lambda run, layout=_layout: case_dialog_keys(run, layout)
 
 
 def main():
