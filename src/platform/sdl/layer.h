@@ -64,6 +64,9 @@ struct Layer {
     SDL_Rect primary = {0, 0, 0, 0};
     // The window manager may have changed (seen in one of SDL's events): cover.cpp looks again.
     bool managerChanged = false;
+    // When the monitors or the manager last changed, or the layer last fitted a covering window
+    // (SDL's ticks, never 0); 0 while every covering window is settled (cover.cpp).
+    Uint32 coverChangedAt = 0;
     // The emulated display while ChangeDisplaySettingsA has one on (display.cpp).
     bool emulating = false;
     int emulatedWidth = 0;

@@ -37,7 +37,8 @@ namespace {
 
 using winapi_detail::PictureRect;
 
-FramebufferCalls& gl = winapi_detail::layer.gl;
+using winapi_detail::layer;
+FramebufferCalls& gl = layer.gl;
 
 int GlMajorVersion()
 {
@@ -261,8 +262,18 @@ bool PresentOffscreen(PlatformWindow* window)
 
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window->sdlWindow, &width, &height);
+    // The picture goes in the part of the window that lies on the primary monitor: a window
+    // manager may give a fullscreen window the whole screen across several monitors. A window
+    // kept off the primary monitor (by a tiling manager) shows it in the whole window.
+    SDL_Rect shown = {0, 0, width, height};
+    SDL_Rect primary = layer.primary;
+    SDL_GetWindowPosition(window->sdlWindow, &shown.x, &shown.y);
+    SDL_Rect part = shown;
+    if (SDL_IntersectRect(&shown, &primary, &part) == SDL_FALSE) part = shown;
     PictureRect place =
-        PlacePicture(width, height, context->offscreenWidth, context->offscreenHeight);
+        PlacePicture(part.w, part.h, context->offscreenWidth, context->offscreenHeight);
+    place.x += part.x - shown.x;
+    place.y += part.y - shown.y;
     // GL counts rows from the bottom.
     int bottom = height - place.y - place.height;
 

@@ -61,9 +61,7 @@ struct PlatformWindow {
     bool unscaledFallback;
     // Shown once: the window manager has read what it was asked before the window was mapped.
     bool shownOnce;
-    // Since when (SDL's ticks, 0 for not) the covering window waits for the window manager to
-    // fit it, and how often the layer fitted it again since the monitors last changed.
-    Uint32 misplacedSince;
+    // How often the layer fitted it since the monitors or the window manager last changed.
     int refits;
 };
 
