@@ -9,7 +9,10 @@
 // at the size it had, or refits it itself (icewm and xfwm4 do): it is given the time to, and the
 // layer refits it through the manager only when it stays elsewhere, at most a few times (a
 // manager that keeps it elsewhere on purpose is not fought for ever). A tiling manager keeps a
-// fullscreen window on its workspace's output by its own rule: there it stays.
+// fullscreen window on its workspace's output by its own rule: there it stays. The watchdog that
+// applies the plan runs only after a change (of the monitors, of the manager, or of a covering
+// window's place, as a manager that puts it below its panel makes), until every covering window is
+// settled.
 #include "platform/sdl/cover.h"
 
 #include <X11/Xlib.h>
@@ -99,6 +102,11 @@ CoverPlan PlanCover(const CoverSituation& s)
     // time to get there before it is fitted again.
     if ((managed || s.refits > 0) && s.sinceChange < kGraceMilliseconds) return {COVER_WAIT, area};
     return {managed ? COVER_REFIT : COVER_MOVE, area};
+}
+
+void NoteCoveringWindowMoved()
+{
+    if (layer.coverChangedAt == 0) layer.coverChangedAt = SDL_GetTicks() | 1;
 }
 
 void FollowChanges()

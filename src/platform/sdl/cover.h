@@ -32,9 +32,12 @@ struct CoverPlan {
 };
 CoverPlan PlanCover(const CoverSituation& situation);
 
-// Called on every pump: reads what the layer's connection has received. A change of the monitors
-// or of the window manager arms a watchdog that fits each covering window as PlanCover says until
-// every one is settled; where no manager runs any more, the windows get the focus from the layer.
+// A covering window was moved or sized: the watchdog looks at it (unless it runs already).
+void NoteCoveringWindowMoved();
+// Called on every pump: reads what the layer's connection has received. A change of the monitors,
+// of the window manager or of a covering window's place arms a watchdog that fits each covering
+// window as PlanCover says until every one is settled; where no manager runs any more, the windows
+// get the focus from the layer.
 void FollowChanges();
 
 }  // namespace winapi_detail

@@ -82,7 +82,9 @@ struct Layer {
     std::deque<MSG> inputMessages;
     // GL (gl.cpp, offscreen.cpp).
     std::vector<PlatformRenderContext*> contexts;
-    FramebufferCalls gl = {};
+    // The GL's framebuffer objects (-1 until a context was asked) and its GL_FRAMEBUFFER_SRGB.
+    int framebufferObjects = -1;
+    bool srgbState = false;
 };
 
 extern Layer layer;

@@ -29,6 +29,7 @@
 // NOTE: where the GL has no framebuffer objects (below 3.0 and without ARB_framebuffer_object),
 // nothing can be scaled: the window is made the emulated size instead, in the middle of the
 // monitor, and the program draws into it as into any window.
+#define GL_GLEXT_PROTOTYPES
 #include <SDL_opengl.h>
 
 #include "platform/sdl/offscreen.h"
@@ -38,7 +39,6 @@ namespace {
 using winapi_detail::PictureRect;
 
 using winapi_detail::layer;
-FramebufferCalls& gl = layer.gl;
 
 int GlMajorVersion()
 {
@@ -46,34 +46,17 @@ int GlMajorVersion()
     return version != nullptr ? SDL_atoi(version) : 0;
 }
 
-template <typename Function> bool Load(Function* function, const char* name)
-{
-    *function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
-    return *function != nullptr;
-}
-
-// The framebuffer calls of the current context's GL, looked up once: with GLX their addresses
-// are the same for every context.
+// Whether the current context's GL has framebuffer objects, found out once: with GLX every
+// context of the display has the same GL.
 bool HaveFramebufferObjects()
 {
-    if (gl.loaded) return gl.available;
-    gl.loaded = true;
+    if (layer.framebufferObjects >= 0) return layer.framebufferObjects > 0;
     int major = GlMajorVersion();
-    if (major < 3 && !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object")) return false;
-    gl.srgbState = major >= 3 || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_sRGB") ||
-                   SDL_GL_ExtensionSupported("GL_EXT_framebuffer_sRGB");
-    gl.available = Load(&gl.GenFramebuffers, "glGenFramebuffers") &&
-                   Load(&gl.BindFramebuffer, "glBindFramebuffer") &&
-                   Load(&gl.DeleteFramebuffers, "glDeleteFramebuffers") &&
-                   Load(&gl.GenRenderbuffers, "glGenRenderbuffers") &&
-                   Load(&gl.BindRenderbuffer, "glBindRenderbuffer") &&
-                   Load(&gl.DeleteRenderbuffers, "glDeleteRenderbuffers") &&
-                   Load(&gl.RenderbufferStorage, "glRenderbufferStorage") &&
-                   Load(&gl.FramebufferTexture2D, "glFramebufferTexture2D") &&
-                   Load(&gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-                   Load(&gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
-                   Load(&gl.BlitFramebuffer, "glBlitFramebuffer");
-    return gl.available;
+    layer.framebufferObjects =
+        major >= 3 || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") ? 1 : 0;
+    layer.srgbState = major >= 3 || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_sRGB") ||
+                      SDL_GL_ExtensionSupported("GL_EXT_framebuffer_sRGB");
+    return layer.framebufferObjects > 0;
 }
 
 void DeleteOffscreen(PlatformRenderContext* context)
@@ -81,9 +64,9 @@ void DeleteOffscreen(PlatformRenderContext* context)
     GLuint framebuffer = context->framebuffer;
     GLuint texture = context->colourTexture;
     GLuint depth = context->depthBuffer;
-    gl.DeleteFramebuffers(1, &framebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &texture);
-    gl.DeleteRenderbuffers(1, &depth);
+    glDeleteRenderbuffers(1, &depth);
     context->framebuffer = 0;
     context->colourTexture = 0;
     context->depthBuffer = 0;
@@ -111,21 +94,21 @@ bool CreateOffscreen(PlatformRenderContext* context, PlatformWindow* window)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    gl.GenRenderbuffers(1, &depth);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
-    gl.RenderbufferStorage(GL_RENDERBUFFER,
-                           window->depthBits >= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
-                           width, height);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
-    gl.GenFramebuffers(1, &framebuffer);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER,
+                          window->depthBits >= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
+                          width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     context->framebuffer = framebuffer;
     context->colourTexture = colour;
     context->depthBuffer = depth;
-    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DeleteOffscreen(context);
         return false;
     }
@@ -154,13 +137,13 @@ void ShrinkToEmulatedSize(PlatformWindow* window)
 void BlitPicture(const PlatformRenderContext* context, const PictureRect& place, int bottom,
                  int width, int height)
 {
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context->framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, context->framebuffer);
     if (place.width != width || place.height != height) glClear(GL_COLOR_BUFFER_BIT);
     bool oneToOne =
         place.width == context->offscreenWidth && place.height == context->offscreenHeight;
-    gl.BlitFramebuffer(0, 0, context->offscreenWidth, context->offscreenHeight, place.x, bottom,
-                       place.x + place.width, bottom + place.height, GL_COLOR_BUFFER_BIT,
-                       oneToOne ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, context->offscreenWidth, context->offscreenHeight, place.x, bottom,
+                      place.x + place.width, bottom + place.height, GL_COLOR_BUFFER_BIT,
+                      oneToOne ? GL_NEAREST : GL_LINEAR);
 }
 
 // The copy as a textured quad, for a window framebuffer that a blit cannot write. Whatever of
@@ -228,13 +211,13 @@ PictureRect PlacePicture(int areaWidth, int areaHeight, int pictureWidth, int pi
 void BindOffscreen(PlatformRenderContext* context, PlatformWindow* window)
 {
     if (context->framebuffer != 0 && context->offscreenWindow == window) {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
         return;
     }
     // The context goes to another window: that window's own framebuffer, or a new offscreen
     // one if it shows an emulated display too.
     if (context->framebuffer != 0) {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (window->emulatedWidth > 0) DeleteOffscreen(context);
     }
     if (window->emulatedWidth <= 0) return;
@@ -250,7 +233,7 @@ void BindOffscreen(PlatformRenderContext* context, PlatformWindow* window)
 
 void UnbindOffscreen(PlatformRenderContext* context)
 {
-    if (context->framebuffer != 0) gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (context->framebuffer != 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool PresentOffscreen(PlatformWindow* window)
@@ -283,9 +266,9 @@ bool PresentOffscreen(PlatformWindow* window)
     glPushAttrib(context->windowMultisampled
                      ? GL_ALL_ATTRIB_BITS
                      : GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_VIEWPORT_BIT);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    if (gl.srgbState) glDisable(GL_FRAMEBUFFER_SRGB);
+    if (layer.srgbState) glDisable(GL_FRAMEBUFFER_SRGB);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The bars: black, every frame, since the back buffer holds nothing certain after a swap.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -294,7 +277,7 @@ bool PresentOffscreen(PlatformWindow* window)
     else
         BlitPicture(context, place, bottom, width, height);
     SDL_GL_SwapWindow(window->sdlWindow);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
     glPopAttrib();
     return true;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <string>
 
@@ -81,23 +80,4 @@ struct PlatformRenderContext {
 struct WindowClass {
     std::string name;
     WNDPROC procedure;
-};
-
-// The framebuffer calls of the GL, looked up once (offscreen.cpp): with GLX their addresses are
-// the same for every context.
-struct FramebufferCalls {
-    bool loaded;
-    bool available;
-    bool srgbState;  // GL_FRAMEBUFFER_SRGB is a capability of this GL
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
-    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
-    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer;
-    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers;
-    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
-    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
 };
