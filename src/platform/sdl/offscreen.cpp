@@ -1,30 +1,10 @@
 // The emulated display's picture: the program draws into an offscreen framebuffer of the
-// emulated size, and SwapBuffers copies it onto the window that covers the monitor, centred with
-// its shape kept (black bars on the sides that are left), filtered linearly, then swaps. A
-// monitor of exactly the emulated size gets the same path with a plain 1:1 copy, so that a later
-// change of the monitor (another mode, another primary monitor) only changes the copy's scale.
-//
-// The program is a GL 1.1 program and knows nothing of framebuffer objects. The layer binds the
-// offscreen framebuffer when the context is made current on the window, binds the window's own
-// (0) when the context is made current on another window or released, and brackets the copy
-// with glPushAttrib/glPopAttrib, so that the state the copy changes (scissor test and box, sRGB
-// writes, colour mask, clear colour, viewport, and for the textured copy everything it sets) is
-// what the program left, without reading it back each frame.
-//
-// The framebuffer is not invisible to the program, though. While it is bound, the program must
-// not:
-// - call glDrawBuffer or glReadBuffer with GL_BACK, GL_FRONT, GL_LEFT or any other buffer of a
-//   window (GL_INVALID_OPERATION on a framebuffer object; its one buffer is GL_COLOR_ATTACHMENT0,
-//   which a program that never names a buffer always draws into and reads from);
-// - bind framebuffer objects of its own and bind 0 to come back: 0 is the window's own
-//   framebuffer, which the next copy overwrites, not the emulated display;
-// - call SwapBuffers with its attribute stack full (the copy pushes one level);
-// - expect glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING) to be 0, or the front buffer to hold the
-//   last frame: there is no front buffer, and the window's back buffer holds the scaled copy.
-//
-// A window whose own framebuffer is multisampled (a driver set to force antialiasing) cannot be
-// the target of a copy by glBlitFramebuffer from a single-sampled one (GL_INVALID_OPERATION);
-// there the frame, a texture, is drawn as a quad instead.
+// emulated size, bound when its context is made current on the window (the window's own, 0, when
+// made current elsewhere or released), and SwapBuffers copies it onto the window that covers the
+// monitor, centred with its shape kept between black bars, then swaps; 1:1 (GL_NEAREST) on a
+// monitor of the emulated size. The copy is a blit, or a textured quad into a multisampled window
+// (a blit cannot write one); glPushAttrib/glPopAttrib keep the program's state around it. What
+// the program must not do while the framebuffer is bound, and why, is in docs/platform.md.
 //
 // NOTE: where the GL has no framebuffer objects (below 3.0 and without ARB_framebuffer_object),
 // nothing can be scaled: the window is made the emulated size instead, in the middle of the
