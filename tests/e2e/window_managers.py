@@ -44,6 +44,8 @@ WINDOW_MANAGERS = {
     "metacity": (["metacity", "--replace"], False, "_NET_SUPPORTING_WM_CHECK"),
     "jwm": (["jwm"], False, "_NET_SUPPORTING_WM_CHECK"),
     "twm": (["twm"], False, "_MIT_PRIORITY_COLORS"),
+    # only in the cases at the end: it gives a fullscreen window the whole screen
+    "matchbox": (["matchbox-window-manager"], False, "_NET_SUPPORTING_WM_CHECK"),
 }
 
 
@@ -155,11 +157,26 @@ ONE_TO_ONE_CHANGES = [
     (["--output", "DUMMY0", "--mode", "1920x1080"], (1920, 1080, 0, 0)),
     (["--output", "DUMMY0", "--mode", "640x480"], (640, 480, 0, 0)),
 ]
-# name: (the window manager, the mode the primary monitor starts in, the changes)
+# The primary role moved: from two monitors side by side, DUMMY0 primary on the right (+1280+0)
+# and DUMMY1 on the left (+0+0), the role moved to DUMMY1 on the left, then the two swapped places
+# (DUMMY1, primary, to the right). Each step also gives where a manager that keeps a fullscreen
+# window on its workspace's output (i3) keeps it: on DUMMY0, wherever that goes.
+ROLE_START = ["--output", "DUMMY1", "--mode", "1280x1024", "--pos", "0x0",
+              "--output", "DUMMY0", "--pos", "1280x0", "--primary"]
+ROLE_CHANGES = [
+    (["--output", "DUMMY1", "--primary"], (1280, 1024, 0, 0), (1280, 1024, 1280, 0)),
+    (["--output", "DUMMY0", "--pos", "0x0", "--output", "DUMMY1", "--pos", "1280x0"],
+     (1280, 1024, 1280, 0), (1280, 1024, 0, 0)),
+]
+KEEP_WORKSPACE_OUTPUT = {"i3"}
+# name: (the window manager, the mode the primary monitor starts in or the xrandr arguments of
+#        the starting layout, the changes)
 MONITOR_CASES = {}
 for _wm in ("none", "openbox", "icewm"):
     MONITOR_CASES[f"monitor_modes_{_wm}"] = (_wm, "1280x1024", MODE_CHANGES)
     MONITOR_CASES[f"monitor_one_to_one_{_wm}"] = (_wm, "1024x768", ONE_TO_ONE_CHANGES)
+for _wm in ("none", "openbox", "icewm", "i3"):
+    MONITOR_CASES[f"monitor_role_{_wm}"] = (_wm, ROLE_START, ROLE_CHANGES)
 
 
 def relative_to(box, rect):
@@ -175,7 +192,10 @@ def case_monitor(run, name):
     rectangle, is what it was at the start. Escape ends with 27, nothing on standard error."""
     wm, mode, changes = MONITOR_CASES[name]
     run.x("xrandr", "--addmode", "DUMMY1", "1280x1024")
-    if mode != "1280x1024":
+    if isinstance(mode, list):
+        run.x("xrandr", *mode)
+        run.wait_for("the starting layout", lambda: len(fullscreen.monitors(run)) == 2)
+    elif mode != "1280x1024":
         run.x("xrandr", "--output", "DUMMY0", "--mode", mode)
     if wm != "none":
         start_window_manager(run, wm)
@@ -193,13 +213,15 @@ def case_monitor(run, name):
           f"lit (panel) rectangle {box}", flush=True)
     run.check(inside(box, rect), f"start: the picture lies in {rect} ({box})")
     reference = relative_to(box, rect)
-    for step, (arguments, expected) in enumerate(changes, 1):
+    for step, (arguments, expected, *kept) in enumerate(changes, 1):
         run.x("xrandr", *arguments)
         run.wait_for(f"the primary monitor at {expected}",
                      lambda: fullscreen.primary_area(run) == expected)
-        moved = covering_window(run, expected)
+        # A tiling manager keeps the window on its workspace's output (README says so).
+        where = kept[0] if kept and wm in KEEP_WORKSPACE_OUTPUT else expected
+        moved = covering_window(run, where)
         run.check(moved[0] == win[0], f"change {step}: the same window covers "
-                  f"{describe((0, 0, *expected))}")
+                  f"{describe((0, 0, *where))}")
         run.focus(moved)
         # Frames drawn since: the first may still have been drawn for the size before.
         run.frames(moved)
@@ -286,6 +308,83 @@ def case_no_randr(run):
     ends_quietly(run, win)
 
 
+def viewer_focused(run, win):
+    """Whether the keyboard focus is on the viewer's window."""
+    focus = run.x("xdotool", "getwindowfocus", check=False).strip()
+    return focus.isdigit() and int(focus) == int(win[0], 16)
+
+
+def case_manager_killed(run, wm, arguments):
+    """The window manager killed with SIGKILL while the viewer runs, and none after it: the viewer
+    gives its window the keyboard focus itself, keys act (B shows the background panel), a click
+    gives it the focus again once it went elsewhere, and Escape ends it with 27, nothing on
+    standard error."""
+    start_window_manager(run, wm)
+    run.start(arguments=arguments)
+    covering = "--fullscreen" in arguments
+    win = covering_window(run, (*SCREEN, 0, 0)) if covering else viewer_window(run)
+    run.focus(win)
+    run.frames(win)
+    os.killpg(run.window_manager.pid, signal.SIGKILL)
+    run.window_manager.wait()
+    run.window_manager = None
+    print(f"[{run.name}] {wm} killed", flush=True)
+    # The client window is a child of the root window again, where the manager's frame was.
+    win = viewer_window(run, lambda w: int(w[0], 16) == int(win[0], 16))
+    run.wait_for("the keyboard focus on the viewer's window", lambda: viewer_focused(run, win))
+    run.check(True, f"after {wm} died, the viewer's window {describe(win)} has the focus")
+    run.press("b")
+    panel_shown(run, win, "after-the-manager", EMULATED if covering else None)
+    run.check(True, "B showed the background panel (the window takes keys)")
+    root = re.search(r"Window id: (0x[0-9a-f]+)", run.x("xwininfo", "-root")).group(1)
+    run.x("xdotool", "windowfocus", root)
+    run.wait_for("the focus elsewhere", lambda: not viewer_focused(run, win))
+    run.pointer_over(win)
+    run.x("xdotool", "click", "1")
+    run.wait_for("the focus back on the viewer's window after a click",
+                 lambda: viewer_focused(run, win))
+    run.check(True, "a click gave the window the focus again")
+    run.press("Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    errors = [line for line in run.stderr().splitlines() if line.strip()]
+    run.check(not errors, f"nothing on standard error ({errors[:3]})")
+
+
+def case_span(run):
+    """Two monitors, DUMMY0 (1280x1024, primary) and DUMMY1 (1024x768) right of it, under
+    matchbox, which gives a fullscreen window the whole screen: the picture is scaled into the
+    part of the window that lies on the primary monitor and centred there; the part on the other
+    monitor is black. Escape ends with 27, nothing on standard error."""
+    run.x("xrandr", "--addmode", "DUMMY1", "1024x768")
+    run.x("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0",
+          "--output", "DUMMY0", "--primary")
+    run.wait_for("two monitors", lambda: len(fullscreen.monitors(run)) == 2)
+    start_window_manager(run, "matchbox")
+    run.start(arguments=["--fullscreen"])
+    win = viewer_window(run, lambda w: w[2] >= SCREEN[0] and w[3] >= SCREEN[1])
+    print(f"[{run.name}] the covering window: {describe(win)}", flush=True)
+    run.focus(win)
+    for key in ("b", "1", "2", "r"):
+        run.press(key)
+    on_primary = (win[0], TITLE, *SCREEN, 0, 0)
+    box = lit_box(panel_shown(run, on_primary, "span-primary", EMULATED))
+    rect = picture_rect(SCREEN, EMULATED)
+    print(f"[{run.name}] on the primary monitor: picture rectangle {rect}, lit (panel) {box}",
+          flush=True)
+    run.check(inside(box, rect) and abs(box[0] - (SCREEN[0] - box[2])) <= 4,
+              f"the picture is scaled into {rect} of the primary monitor, centred (panel {box})")
+    if win[2] > SCREEN[0]:
+        rest = (win[0], TITLE, win[2] - SCREEN[0], win[3], SCREEN[0], 0)
+        run.check(lit_box(run.shot(rest, "span-other")) is None,
+                  f"the part on the other monitor ({describe(rest)}) is black")
+    run.press("Escape")
+    code = run.exit_code()
+    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
+    errors = [line for line in run.stderr().splitlines() if line.strip()]
+    run.check(not errors, f"nothing on standard error ({errors[:3]})")
+
+
 # name: (server, X server arguments, the case's function)
 CASES = {}
 for _name in WINDOW_MANAGERS:
@@ -297,6 +396,15 @@ for _wm in ("none", "openbox"):
 CASES["panning"] = ("xorg", (), case_panning)
 CASES["stale_check_window"] = ("1280x1024", (), case_stale_check_window)
 CASES["no_randr"] = ("1280x1024", ("-extension", "RANDR"), case_no_randr)
+KILLED_CASES = {
+    "killed_xfwm4": ("xfwm4", ["--fullscreen"]),
+    "killed_xfwm4_window": ("xfwm4", ["--window"]),
+    "killed_i3": ("i3", ["--fullscreen"]),
+    "killed_openbox_window": ("openbox", ["--window"]),
+}
+for _name, (_wm, _arguments) in KILLED_CASES.items():
+    CASES[_name] = ("1280x1024", (), lambda run, w=_wm, a=_arguments: case_manager_killed(run, w, a))
+CASES["span_matchbox"] = ("xorg", (), case_span)
 
 
 def main():

@@ -1,6 +1,18 @@
 // The covering windows: a window that covers the primary monitor (the program's fullscreen
 // window) follows it when the monitors change, and a window manager that goes away leaves the
 // layer to give the windows the focus.
+//
+// What such a window must do after a change is PlanCover's decision, a function of the monitors,
+// the manager's kind, the window's state and the time since the change alone. Without a manager,
+// or under one without the fullscreen state (whose covering window is override-redirect), the
+// layer moves it at once. An EWMH manager keeps a fullscreen window on the monitor it was on and
+// at the size it had, or refits it itself (icewm and xfwm4 do): it is given the time to, and the
+// layer refits it through the manager only when it stays elsewhere, at most a few times (a
+// manager that keeps it elsewhere on purpose is not fought for ever). A tiling manager keeps a
+// fullscreen window on its workspace's output by its own rule: there it stays. The watchdog that
+// applies the plan runs only after a change (of the monitors, of the manager, or of a covering
+// window's place, as a manager that puts it below its panel makes), until every covering window is
+// settled.
 #include "platform/sdl/cover.h"
 
 #include <X11/Xlib.h>
@@ -11,97 +23,91 @@
 namespace winapi_detail {
 namespace {
 
-// How long a covering window may stay elsewhere than on the primary monitor before it is fitted
-// again, and how often, once the monitors changed: a window manager moves a window while it
-// makes it fullscreen, and one that keeps it elsewhere on purpose is not fought for ever.
-constexpr Uint32 kMisplacedMilliseconds = 300;
+constexpr Uint32 kGraceMilliseconds = 300;
 constexpr int kMostRefits = 3;
 
-bool ManagedFullscreen()
+// With no manager any more, nobody gives a window the focus: the layer does, as SDL does when none
+// runs at the start.
+void FollowManagerChange()
 {
-    return layer.manager == EWMH_MANAGER || layer.manager == TILING_MANAGER;
-}
-
-// Fits a window that covers the primary monitor to the monitor's area now: through a manager
-// that keeps a fullscreen window where it put it; without one, simply moved and sized.
-void FitToMonitor(PlatformWindow* window, const SDL_Rect& primary)
-{
-    if (ManagedFullscreen()) {
-        RefitFullscreen(window, primary);
-        return;
+    if (!DetectWindowManager()) return;
+    layer.coverChangedAt = SDL_GetTicks() | 1;
+    for (PlatformWindow* window : layer.windows) {
+        window->refits = 0;
+        if (layer.manager == NO_MANAGER && !window->minimised && !window->x11Gone &&
+            (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN))
+            FocusWindow(window);
     }
-    SDL_SetWindowSize(window->sdlWindow, primary.w, primary.h);
-    SDL_SetWindowPosition(window->sdlWindow, primary.x, primary.y);
 }
 
 void FollowMonitorChange()
 {
     SDL_Rect primary;
     ReadPrimaryMonitor(&primary);
-    if (primary.w <= 0 || primary.h <= 0) return;
-    for (PlatformWindow* window : layer.windows) {
-        if (!window->coversPrimary || window->x11Gone) continue;
-        window->refits = 0;
-        window->misplacedSince = 0;
-        if (!window->unscaledFallback) {
-            // A window manager may fit a fullscreen window to its monitor's new size itself
-            // (icewm and xfwm4 do): it is given the time to, and the window is fitted below
-            // only when it stays elsewhere. Without one the layer moves it at once.
-            if (ManagedFullscreen())
-                window->misplacedSince = SDL_GetTicks() | 1;
-            else
-                FitToMonitor(window, primary);
-            continue;
-        }
-        // The unscaled window keeps its size, in the middle of the monitor.
-        SDL_SetWindowPosition(window->sdlWindow,
-                              primary.x + (primary.w - window->emulatedWidth) / 2,
-                              primary.y + (primary.h - window->emulatedHeight) / 2);
-    }
+    layer.coverChangedAt = SDL_GetTicks() | 1;
+    for (PlatformWindow* window : layer.windows) window->refits = 0;
 }
 
-// A window manager may place a fullscreen window where its rules say (below a panel, say)
-// after it made it fullscreen, or not refit it on the monitor it moved to: a covering window
-// that stays elsewhere is fitted again.
-void WatchCoveringWindows()
+// One round of the watchdog: true while some covering window is not settled.
+bool FitCoveringWindows()
 {
     Uint32 now = SDL_GetTicks();
+    bool unsettled = false;
     for (PlatformWindow* window : layer.windows) {
-        if (!window->coversPrimary || window->unscaledFallback || window->x11Gone ||
-            !window->shownOnce || window->minimised || window->refits >= kMostRefits ||
-            layer.primary.w <= 0)
-            continue;
-        SDL_Rect seen;
-        SDL_GetWindowPosition(window->sdlWindow, &seen.x, &seen.y);
-        SDL_GetWindowSize(window->sdlWindow, &seen.w, &seen.h);
-        if (SDL_RectEquals(&seen, &layer.primary)) {
-            window->misplacedSince = 0;
-            continue;
-        }
-        if (window->misplacedSince == 0) {
-            window->misplacedSince = now | 1;
-            continue;
-        }
-        if (now - window->misplacedSince < kMisplacedMilliseconds) continue;
-        window->misplacedSince = 0;
+        if (!window->coversPrimary || window->x11Gone) continue;
+        CoverSituation situation = {layer.primary,
+                                    layer.manager,
+                                    {},
+                                    window->unscaledFallback,
+                                    window->emulatedWidth,
+                                    window->emulatedHeight,
+                                    window->shownOnce,
+                                    window->minimised,
+                                    now - layer.coverChangedAt,
+                                    window->refits};
+        SDL_GetWindowPosition(window->sdlWindow, &situation.seen.x, &situation.seen.y);
+        SDL_GetWindowSize(window->sdlWindow, &situation.seen.w, &situation.seen.h);
+        CoverPlan plan = PlanCover(situation);
+        unsettled = unsettled || plan.step != COVER_SETTLED;
+        if (plan.step != COVER_MOVE && plan.step != COVER_REFIT) continue;
         ++window->refits;
-        FitToMonitor(window, layer.primary);
+        layer.coverChangedAt = now | 1;
+        if (plan.step == COVER_REFIT) {
+            RefitFullscreen(window, plan.area);
+            continue;
+        }
+        SDL_SetWindowSize(window->sdlWindow, plan.area.w, plan.area.h);
+        SDL_SetWindowPosition(window->sdlWindow, plan.area.x, plan.area.y);
     }
-}
-
-// With no manager any more, nobody gives a window the focus: the layer does, as SDL does when none
-// runs at the start.
-void FollowManagerChange()
-{
-    if (!DetectWindowManager() || layer.manager != NO_MANAGER) return;
-    for (PlatformWindow* window : layer.windows) {
-        if (!window->minimised && !window->x11Gone &&
-            (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN))
-            FocusWindow(window);
-    }
+    return unsettled;
 }
 
 }  // namespace
+
+CoverPlan PlanCover(const CoverSituation& s)
+{
+    SDL_Rect area = s.primary;
+    if (s.unscaled) {
+        area = {s.primary.x + (s.primary.w - s.width) / 2,
+                s.primary.y + (s.primary.h - s.height) / 2, s.width, s.height};
+    }
+    if (s.primary.w <= 0 || s.primary.h <= 0 || SDL_RectEquals(&s.seen, &area))
+        return {COVER_SETTLED, area};
+    // Not mapped yet: nobody but the layer has placed it.
+    if (!s.mapped) return {COVER_MOVE, area};
+    if (s.minimised) return {COVER_WAIT, area};
+    if (s.manager == TILING_MANAGER || s.refits >= kMostRefits) return {COVER_SETTLED, area};
+    bool managed = s.manager == EWMH_MANAGER && !s.unscaled;
+    // A manager may still be fitting it; and a window the layer has just fitted is given the
+    // time to get there before it is fitted again.
+    if ((managed || s.refits > 0) && s.sinceChange < kGraceMilliseconds) return {COVER_WAIT, area};
+    return {managed ? COVER_REFIT : COVER_MOVE, area};
+}
+
+void NoteCoveringWindowMoved()
+{
+    if (layer.coverChangedAt == 0) layer.coverChangedAt = SDL_GetTicks() | 1;
+}
 
 void FollowChanges()
 {
@@ -119,11 +125,8 @@ void FollowChanges()
         layer.managerChanged = false;
         FollowManagerChange();
     }
-    if (monitorsChanged) {
-        FollowMonitorChange();
-        return;
-    }
-    WatchCoveringWindows();
+    if (monitorsChanged) FollowMonitorChange();
+    if (layer.coverChangedAt != 0 && !FitCoveringWindows()) layer.coverChangedAt = 0;
 }
 
 }  // namespace winapi_detail

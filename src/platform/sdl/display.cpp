@@ -1,23 +1,16 @@
 // Display modes: ChangeDisplaySettingsA emulates the asked display on the primary monitor and
-// changes nothing on the X server.
-//
-// A real mode change on X has to be undone on every way out of the program (a signal, a lost
-// server, a crash), by a process that outlives it, and undoing it goes wrong whenever the layout
-// changed meanwhile: a monitor unplugged or moved, another program that switched too. So, as
-// XWayland does for X programs on Wayland desktops and Wine's emulated modes do, the layer only
-// notes an emulated display of the asked size: a popup opened while it is on covers the whole
-// primary monitor, tells the program that its client area has the emulated size, and the
-// program's frames, drawn offscreen at that size, are scaled onto the monitor with their shape
-// kept (offscreen.cpp). Nothing of the person's monitor configuration is ever written, so there
-// is nothing to put back, whatever ends the program.
+// changes nothing on the X server. As XWayland and Wine's emulated modes do, the layer only notes
+// an emulated display of the asked size: a popup opened while it is on covers the whole primary
+// monitor, the program sees a client area of the emulated size, and its frames, drawn offscreen
+// at that size, are scaled onto the monitor (offscreen.cpp). Nothing of the monitors'
+// configuration is written, so nothing needs putting back, whatever ends the program.
 //
 // The rule: a request succeeds when its width and height fit within the primary monitor's size
 // as the monitor shows it now (rotation included); a smaller picture is scaled up, never cut.
 //
-// NOTE: X11 cannot change the colour depth of a running server, so its modes all have the
-// server's depth (24 bits on our machines, stored in 32 as Windows counts them). A request is
-// served when the server's depth is at least the one asked for; a 16-bit request thus runs at
-// 24 bits. The refresh rate is the monitor's own, whatever is asked.
+// NOTE: X11 cannot change the colour depth of a running server: a request is served when the
+// server's depth (24 bits, 32 as Windows counts them) is at least the one asked for; the refresh
+// rate is the monitor's own, whatever is asked.
 #include <cstddef>
 
 #include "platform/sdl/lifetime.h"

@@ -64,6 +64,9 @@ struct Layer {
     SDL_Rect primary = {0, 0, 0, 0};
     // The window manager may have changed (seen in one of SDL's events): cover.cpp looks again.
     bool managerChanged = false;
+    // When the monitors or the manager last changed, or the layer last fitted a covering window
+    // (SDL's ticks, never 0); 0 while every covering window is settled (cover.cpp).
+    Uint32 coverChangedAt = 0;
     // The emulated display while ChangeDisplaySettingsA has one on (display.cpp).
     bool emulating = false;
     int emulatedWidth = 0;
@@ -88,7 +91,9 @@ struct Layer {
     int heldByX11Keycode[256] = {};
     // GL (gl.cpp, offscreen.cpp).
     std::vector<PlatformRenderContext*> contexts;
-    FramebufferCalls gl = {};
+    // The GL's framebuffer objects (-1 until a context was asked) and its GL_FRAMEBUFFER_SRGB.
+    int framebufferObjects = -1;
+    bool srgbState = false;
 };
 
 extern Layer layer;

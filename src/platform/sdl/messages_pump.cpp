@@ -118,6 +118,11 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, bool* closeRequested)
     PlatformWindow* window = LookUpWindowBySdlId(event.windowID);
     if (window == nullptr) return;
     int width = 0, height = 0;
+    // A covering window moved or sized by someone else (a manager that puts it below its panel)
+    // is looked at again.
+    if (window->coversPrimary &&
+        (event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        NoteCoveringWindowMoved();
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (window->minimised) break;

@@ -1,34 +1,15 @@
 // The emulated display's picture: the program draws into an offscreen framebuffer of the
-// emulated size, and SwapBuffers copies it onto the window that covers the monitor, centred with
-// its shape kept (black bars on the sides that are left), filtered linearly, then swaps. A
-// monitor of exactly the emulated size gets the same path with a plain 1:1 copy, so that a later
-// change of the monitor (another mode, another primary monitor) only changes the copy's scale.
-//
-// The program is a GL 1.1 program and knows nothing of framebuffer objects. The layer binds the
-// offscreen framebuffer when the context is made current on the window, binds the window's own
-// (0) when the context is made current on another window or released, and brackets the copy
-// with glPushAttrib/glPopAttrib, so that the state the copy changes (scissor test and box, sRGB
-// writes, colour mask, clear colour, viewport, and for the textured copy everything it sets) is
-// what the program left, without reading it back each frame.
-//
-// The framebuffer is not invisible to the program, though. While it is bound, the program must
-// not:
-// - call glDrawBuffer or glReadBuffer with GL_BACK, GL_FRONT, GL_LEFT or any other buffer of a
-//   window (GL_INVALID_OPERATION on a framebuffer object; its one buffer is GL_COLOR_ATTACHMENT0,
-//   which a program that never names a buffer always draws into and reads from);
-// - bind framebuffer objects of its own and bind 0 to come back: 0 is the window's own
-//   framebuffer, which the next copy overwrites, not the emulated display;
-// - call SwapBuffers with its attribute stack full (the copy pushes one level);
-// - expect glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING) to be 0, or the front buffer to hold the
-//   last frame: there is no front buffer, and the window's back buffer holds the scaled copy.
-//
-// A window whose own framebuffer is multisampled (a driver set to force antialiasing) cannot be
-// the target of a copy by glBlitFramebuffer from a single-sampled one (GL_INVALID_OPERATION);
-// there the frame, a texture, is drawn as a quad instead.
+// emulated size, bound when its context is made current on the window (the window's own, 0, when
+// made current elsewhere or released), and SwapBuffers copies it onto the window that covers the
+// monitor, centred with its shape kept between black bars, then swaps; 1:1 (GL_NEAREST) on a
+// monitor of the emulated size. The copy is a blit, or a textured quad into a multisampled window
+// (a blit cannot write one); glPushAttrib/glPopAttrib keep the program's state around it. What
+// the program must not do while the framebuffer is bound, and why, is in docs/platform.md.
 //
 // NOTE: where the GL has no framebuffer objects (below 3.0 and without ARB_framebuffer_object),
 // nothing can be scaled: the window is made the emulated size instead, in the middle of the
 // monitor, and the program draws into it as into any window.
+#define GL_GLEXT_PROTOTYPES
 #include <SDL_opengl.h>
 
 #include "platform/sdl/offscreen.h"
@@ -37,7 +18,7 @@ namespace {
 
 using winapi_detail::PictureRect;
 
-FramebufferCalls& gl = winapi_detail::layer.gl;
+using winapi_detail::layer;
 
 int GlMajorVersion()
 {
@@ -45,34 +26,17 @@ int GlMajorVersion()
     return version != nullptr ? SDL_atoi(version) : 0;
 }
 
-template <typename Function> bool Load(Function* function, const char* name)
-{
-    *function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
-    return *function != nullptr;
-}
-
-// The framebuffer calls of the current context's GL, looked up once: with GLX their addresses
-// are the same for every context.
+// Whether the current context's GL has framebuffer objects, found out once: with GLX every
+// context of the display has the same GL.
 bool HaveFramebufferObjects()
 {
-    if (gl.loaded) return gl.available;
-    gl.loaded = true;
+    if (layer.framebufferObjects >= 0) return layer.framebufferObjects > 0;
     int major = GlMajorVersion();
-    if (major < 3 && !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object")) return false;
-    gl.srgbState = major >= 3 || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_sRGB") ||
-                   SDL_GL_ExtensionSupported("GL_EXT_framebuffer_sRGB");
-    gl.available = Load(&gl.GenFramebuffers, "glGenFramebuffers") &&
-                   Load(&gl.BindFramebuffer, "glBindFramebuffer") &&
-                   Load(&gl.DeleteFramebuffers, "glDeleteFramebuffers") &&
-                   Load(&gl.GenRenderbuffers, "glGenRenderbuffers") &&
-                   Load(&gl.BindRenderbuffer, "glBindRenderbuffer") &&
-                   Load(&gl.DeleteRenderbuffers, "glDeleteRenderbuffers") &&
-                   Load(&gl.RenderbufferStorage, "glRenderbufferStorage") &&
-                   Load(&gl.FramebufferTexture2D, "glFramebufferTexture2D") &&
-                   Load(&gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-                   Load(&gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
-                   Load(&gl.BlitFramebuffer, "glBlitFramebuffer");
-    return gl.available;
+    layer.framebufferObjects =
+        major >= 3 || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") ? 1 : 0;
+    layer.srgbState = major >= 3 || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_sRGB") ||
+                      SDL_GL_ExtensionSupported("GL_EXT_framebuffer_sRGB");
+    return layer.framebufferObjects > 0;
 }
 
 void DeleteOffscreen(PlatformRenderContext* context)
@@ -80,9 +44,9 @@ void DeleteOffscreen(PlatformRenderContext* context)
     GLuint framebuffer = context->framebuffer;
     GLuint texture = context->colourTexture;
     GLuint depth = context->depthBuffer;
-    gl.DeleteFramebuffers(1, &framebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &texture);
-    gl.DeleteRenderbuffers(1, &depth);
+    glDeleteRenderbuffers(1, &depth);
     context->framebuffer = 0;
     context->colourTexture = 0;
     context->depthBuffer = 0;
@@ -110,21 +74,21 @@ bool CreateOffscreen(PlatformRenderContext* context, PlatformWindow* window)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    gl.GenRenderbuffers(1, &depth);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
-    gl.RenderbufferStorage(GL_RENDERBUFFER,
-                           window->depthBits >= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
-                           width, height);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
-    gl.GenFramebuffers(1, &framebuffer);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER,
+                          window->depthBits >= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
+                          width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     context->framebuffer = framebuffer;
     context->colourTexture = colour;
     context->depthBuffer = depth;
-    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DeleteOffscreen(context);
         return false;
     }
@@ -153,13 +117,13 @@ void ShrinkToEmulatedSize(PlatformWindow* window)
 void BlitPicture(const PlatformRenderContext* context, const PictureRect& place, int bottom,
                  int width, int height)
 {
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context->framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, context->framebuffer);
     if (place.width != width || place.height != height) glClear(GL_COLOR_BUFFER_BIT);
     bool oneToOne =
         place.width == context->offscreenWidth && place.height == context->offscreenHeight;
-    gl.BlitFramebuffer(0, 0, context->offscreenWidth, context->offscreenHeight, place.x, bottom,
-                       place.x + place.width, bottom + place.height, GL_COLOR_BUFFER_BIT,
-                       oneToOne ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, context->offscreenWidth, context->offscreenHeight, place.x, bottom,
+                      place.x + place.width, bottom + place.height, GL_COLOR_BUFFER_BIT,
+                      oneToOne ? GL_NEAREST : GL_LINEAR);
 }
 
 // The copy as a textured quad, for a window framebuffer that a blit cannot write. Whatever of
@@ -227,13 +191,13 @@ PictureRect PlacePicture(int areaWidth, int areaHeight, int pictureWidth, int pi
 void BindOffscreen(PlatformRenderContext* context, PlatformWindow* window)
 {
     if (context->framebuffer != 0 && context->offscreenWindow == window) {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
         return;
     }
     // The context goes to another window: that window's own framebuffer, or a new offscreen
     // one if it shows an emulated display too.
     if (context->framebuffer != 0) {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (window->emulatedWidth > 0) DeleteOffscreen(context);
     }
     if (window->emulatedWidth <= 0) return;
@@ -249,7 +213,7 @@ void BindOffscreen(PlatformRenderContext* context, PlatformWindow* window)
 
 void UnbindOffscreen(PlatformRenderContext* context)
 {
-    if (context->framebuffer != 0) gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (context->framebuffer != 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool PresentOffscreen(PlatformWindow* window)
@@ -261,8 +225,18 @@ bool PresentOffscreen(PlatformWindow* window)
 
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window->sdlWindow, &width, &height);
+    // The picture goes in the part of the window that lies on the primary monitor: a window
+    // manager may give a fullscreen window the whole screen across several monitors. A window
+    // kept off the primary monitor (by a tiling manager) shows it in the whole window.
+    SDL_Rect shown = {0, 0, width, height};
+    SDL_Rect primary = layer.primary;
+    SDL_GetWindowPosition(window->sdlWindow, &shown.x, &shown.y);
+    SDL_Rect part = shown;
+    if (SDL_IntersectRect(&shown, &primary, &part) == SDL_FALSE) part = shown;
     PictureRect place =
-        PlacePicture(width, height, context->offscreenWidth, context->offscreenHeight);
+        PlacePicture(part.w, part.h, context->offscreenWidth, context->offscreenHeight);
+    place.x += part.x - shown.x;
+    place.y += part.y - shown.y;
     // GL counts rows from the bottom.
     int bottom = height - place.y - place.height;
 
@@ -272,9 +246,9 @@ bool PresentOffscreen(PlatformWindow* window)
     glPushAttrib(context->windowMultisampled
                      ? GL_ALL_ATTRIB_BITS
                      : GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_VIEWPORT_BIT);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    if (gl.srgbState) glDisable(GL_FRAMEBUFFER_SRGB);
+    if (layer.srgbState) glDisable(GL_FRAMEBUFFER_SRGB);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The bars: black, every frame, since the back buffer holds nothing certain after a swap.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -283,7 +257,7 @@ bool PresentOffscreen(PlatformWindow* window)
     else
         BlitPicture(context, place, bottom, width, height);
     SDL_GL_SwapWindow(window->sdlWindow);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, context->framebuffer);
     glPopAttrib();
     return true;
 }

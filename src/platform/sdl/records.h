@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <string>
 
@@ -61,9 +60,7 @@ struct PlatformWindow {
     bool unscaledFallback;
     // Shown once: the window manager has read what it was asked before the window was mapped.
     bool shownOnce;
-    // Since when (SDL's ticks, 0 for not) the covering window waits for the window manager to
-    // fit it, and how often the layer fitted it again since the monitors last changed.
-    Uint32 misplacedSince;
+    // How often the layer fitted it since the monitors or the window manager last changed.
     int refits;
 };
 
@@ -83,23 +80,4 @@ struct PlatformRenderContext {
 struct WindowClass {
     std::string name;
     WNDPROC procedure;
-};
-
-// The framebuffer calls of the GL, looked up once (offscreen.cpp): with GLX their addresses are
-// the same for every context.
-struct FramebufferCalls {
-    bool loaded;
-    bool available;
-    bool srgbState;  // GL_FRAMEBUFFER_SRGB is a capability of this GL
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
-    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
-    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer;
-    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers;
-    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
-    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
 };

@@ -1,26 +1,14 @@
 // The layer's X error handler, scoped error traps, a lost connection, and windows that another X
-// client destroys.
+// client destroys (docs/platform.md says why).
 //
-// Xlib has one error handler for the whole process; SDL's (and Xlib's default behind it) prints
-// the error and ends the process with exit code 1. Some requests fail in the normal course of
-// things: focusing a window that a reparenting window manager has not made viewable yet, reading
-// a property of a window that has gone, reading a monitor that was switched off meanwhile. As
-// GTK's error traps do, the layer brackets such requests with PushX11ErrorTrap /
-// PopX11ErrorTrap: errors of the requests made in between, on that connection, are noted for the
-// caller and go no further. Traps are the layer's one way of keeping an error from the handler.
-//
-// Windows that another X client destroys. On Windows no other program can destroy our window; on
-// X any client can (`xdotool windowclose`, a misbehaving window manager). SDL does not notice,
-// and every later request on the window (a buffer swap, the destruction at closing) gets an X
-// error. So the layer watches for the server's DestroyNotify of its windows and for errors about
-// them, marks such a window gone, and treats its disappearance like a close request: the window
-// procedure gets WM_CLOSE once (messages.cpp). Errors that name a gone window are dropped; errors
-// about anything else reach the handler that was there before (Xlib's default: a line and exit
-// code 1), except inside a trap.
-//
-// SDL destroys a shown window by unmapping it first and waiting for the server to report it
-// unmapped; for a window that no longer exists no report comes (with a window manager this hung
-// the program at closing), so the layer hands SDL that report itself (PrepareX11Destruction).
+// Xlib has one error handler for the whole process; SDL's (and Xlib's default behind it) ends the
+// process on an error. Requests that may fail in the normal course of things are bracketed with
+// PushX11ErrorTrap / PopX11ErrorTrap, as GTK's traps: their errors are noted for the caller and go
+// no further; the traps are the layer's one way of keeping an error from the handler. Another
+// client may destroy a window of ours (`xdotool windowclose`): the layer sees the DestroyNotify or
+// an error that names the window, marks it gone, drops the errors about it and treats it as a
+// close (messages.cpp); and, since SDL waits at its destruction for an unmap report that never
+// comes for a gone window, hands SDL that report itself (PrepareX11Destruction).
 #include "platform/sdl/x11_errors.h"
 
 #include <algorithm>
