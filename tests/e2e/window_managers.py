@@ -308,10 +308,15 @@ def case_no_randr(run):
     ends_quietly(run, win)
 
 
+def focused_window(run):
+    """The window that has the keyboard focus, as a number; None when xdotool names none."""
+    focus = run.x("xdotool", "getwindowfocus", check=False).strip()
+    return int(focus) if focus.isdigit() else None
+
+
 def viewer_focused(run, win):
     """Whether the keyboard focus is on the viewer's window."""
-    focus = run.x("xdotool", "getwindowfocus", check=False).strip()
-    return focus.isdigit() and int(focus) == int(win[0], 16)
+    return focused_window(run) == int(win[0], 16)
 
 
 def case_manager_killed(run, wm, arguments):
@@ -332,10 +337,18 @@ def case_manager_killed(run, wm, arguments):
     # The client window is a child of the root window again, where the manager's frame was.
     win = viewer_window(run, lambda w: int(w[0], 16) == int(win[0], 16))
     run.wait_for("the keyboard focus on the viewer's window", lambda: viewer_focused(run, win))
-    run.check(True, f"after {wm} died, the viewer's window {describe(win)} has the focus")
+    focus = focused_window(run)
+    run.check(focus == int(win[0], 16),
+              f"after {wm} died, the focus is on {focus} (the viewer's window {describe(win)})")
     run.press("b")
-    panel_shown(run, win, "after-the-manager", EMULATED if covering else None)
-    run.check(True, "B showed the background panel (the window takes keys)")
+    emulated = EMULATED if covering else None
+    box = lit_box(panel_shown(run, win, "after-the-manager", emulated))
+    rect = picture_rect((win[2], win[3]), emulated) if covering else (0, 0, win[2], win[3])
+    # The panel spans the picture from side to side above the torus.
+    tenth = (rect[2] - rect[0]) // 10
+    run.check(inside(box, rect) and box[0] <= rect[0] + tenth and box[2] >= rect[2] - tenth,
+              f"B showed the background panel, lit {box} in the picture {rect} (the window "
+              f"takes keys)")
     root = re.search(r"Window id: (0x[0-9a-f]+)", run.x("xwininfo", "-root")).group(1)
     run.x("xdotool", "windowfocus", root)
     run.wait_for("the focus elsewhere", lambda: not viewer_focused(run, win))
@@ -343,7 +356,9 @@ def case_manager_killed(run, wm, arguments):
     run.x("xdotool", "click", "1")
     run.wait_for("the focus back on the viewer's window after a click",
                  lambda: viewer_focused(run, win))
-    run.check(True, "a click gave the window the focus again")
+    focus = focused_window(run)
+    run.check(focus == int(win[0], 16),
+              f"after a click the focus is on {focus} again (the viewer's window)")
     run.press("Escape")
     code = run.exit_code()
     run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
