@@ -359,11 +359,7 @@ def case_manager_killed(run, wm, arguments):
     focus = focused_window(run)
     run.check(focus == int(win[0], 16),
               f"after a click the focus is on {focus} again (the viewer's window)")
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
-    errors = [line for line in run.stderr().splitlines() if line.strip()]
-    run.check(not errors, f"nothing on standard error ({errors[:3]})")
+    ends_quietly(run, win)
 
 
 def case_span(run):
@@ -393,11 +389,7 @@ def case_span(run):
         rest = (win[0], TITLE, win[2] - SCREEN[0], win[3], SCREEN[0], 0)
         run.check(lit_box(run.shot(rest, "span-other")) is None,
                   f"the part on the other monitor ({describe(rest)}) is black")
-    run.press("Escape")
-    code = run.exit_code()
-    run.check(code == 27, f"Escape ends with exit code 27 (got {code})")
-    errors = [line for line in run.stderr().splitlines() if line.strip()]
-    run.check(not errors, f"nothing on standard error ({errors[:3]})")
+    ends_quietly(run, win)
 
 
 # name: (server, X server arguments, the case's function)
