@@ -137,29 +137,14 @@ const KeyMapping kKeyMappings[] = {
 };
 const size_t kKeyMappingCount = sizeof(kKeyMappings) / sizeof(kKeyMappings[0]);
 
-namespace {
-
-int virtualKeyByScancode[SDL_NUM_SCANCODES];
-bool scancodeTableFilled = false;
-
-void FillScancodeTable()
-{
-    for (int& virtualKey : virtualKeyByScancode) virtualKey = kNoVirtualKey;
-    for (size_t i = 0; i < kKeyMappingCount; ++i) {
-        virtualKeyByScancode[kKeyMappings[i].scancode] = kKeyMappings[i].virtualKey;
-    }
-    scancodeTableFilled = true;
-}
-
-}  // namespace
-
 int VirtualKeyFor(const SDL_Keysym& key)
 {
     // A letter follows the layout (the key that types "a" is 'A' on every layout), as on Windows.
     if (key.sym >= 'a' && key.sym <= 'z') return int(key.sym - 'a' + 'A');
-    if (!scancodeTableFilled) FillScancodeTable();
-    if (key.scancode < 0 || key.scancode >= SDL_NUM_SCANCODES) return kNoVirtualKey;
-    return virtualKeyByScancode[key.scancode];
+    for (size_t i = 0; i < kKeyMappingCount; ++i) {
+        if (kKeyMappings[i].scancode == key.scancode) return kKeyMappings[i].virtualKey;
+    }
+    return kNoVirtualKey;
 }
 
 int CharacterFor(int virtualKey, Uint16 modifiers)
