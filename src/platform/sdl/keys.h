@@ -11,24 +11,20 @@ struct _XDisplay;
 namespace winapi_detail {
 
 constexpr int kNoVirtualKey = 0;
-struct KeyMapping {
+// The named keys (keys_symbols.cpp), one line each: what X calls the symbol (0 for none), SDL's
+// scancode (SDL_SCANCODE_UNKNOWN for none) and the virtual-key code.
+struct NamedKey {
+    unsigned long keysym;
     SDL_Scancode scancode;
     int virtualKey;
 };
-// The table, one line per key, in the order it is written.
-extern const KeyMapping kKeyMappings[];
-extern const size_t kKeyMappingCount;
+extern const NamedKey kNamedKeys[];
+extern const size_t kNamedKeyCount;
 // The virtual-key code for a key SDL reported without an X key event, or kNoVirtualKey.
 int VirtualKeyFor(const SDL_Keysym& key);
-// What a key types, as X names it (keysyms): the named keys, one line each, and the Latin
-// letters and digits; the punctuation of a US keyboard, by character; the places of a US
-// keyboard that type characters, by XKB's four-letter names ("AD06").
-struct KeysymMapping {
-    unsigned long keysym;
-    int virtualKey;
-};
-extern const KeysymMapping kKeysymMappings[];
-extern const size_t kKeysymMappingCount;
+// What a key types, as X names it (keysyms): the named keys and the Latin letters and digits;
+// the punctuation of a US keyboard, by character; the places of a US keyboard that type
+// characters, by XKB's four-letter names ("AD06").
 struct PunctuationMapping {
     char character;
     int virtualKey;

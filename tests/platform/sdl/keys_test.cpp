@@ -9,8 +9,8 @@
 
 namespace {
 
-using winapi_detail::kKeyMappingCount;
-using winapi_detail::kKeyMappings;
+using winapi_detail::kNamedKeyCount;
+using winapi_detail::kNamedKeys;
 
 class KeyTest : public ::testing::Test {
 protected:
@@ -54,12 +54,33 @@ protected:
     HWND window = nullptr;
 };
 
-int TableCodeFor(SDL_Scancode scancode)
+struct ScancodeKey {
+    SDL_Scancode scancode;
+    int virtualKey;
+};
+
+// Every key that SDL's scancodes give a code: the letters and digits by their places, and the
+// named keys' table.
+std::vector<ScancodeKey> KeysByScancode()
 {
-    for (size_t i = 0; i < kKeyMappingCount; ++i) {
-        if (kKeyMappings[i].scancode == scancode) return kKeyMappings[i].virtualKey;
+    std::vector<ScancodeKey> keys;
+    for (int i = 0; i < 26; ++i) keys.push_back({SDL_Scancode(SDL_SCANCODE_A + i), 'A' + i});
+    for (int i = 0; i < 9; ++i) keys.push_back({SDL_Scancode(SDL_SCANCODE_1 + i), '1' + i});
+    keys.push_back({SDL_SCANCODE_0, '0'});
+    for (size_t i = 0; i < kNamedKeyCount; ++i) {
+        if (kNamedKeys[i].scancode != SDL_SCANCODE_UNKNOWN)
+            keys.push_back({kNamedKeys[i].scancode, kNamedKeys[i].virtualKey});
     }
-    return winapi_detail::kNoVirtualKey;
+    return keys;
+}
+
+// The code of an SDL key event without an X event, as a US keyboard reports the key.
+int CodeForScancode(SDL_Scancode scancode)
+{
+    SDL_Keysym key = {};
+    key.scancode = scancode;
+    key.sym = SDL_GetKeyFromScancode(scancode);
+    return winapi_detail::VirtualKeyFor(key);
 }
 
 TEST(KeyTable, ViewerKeysHaveTheirCodes)
@@ -96,16 +117,24 @@ TEST(KeyTable, ViewerKeysHaveTheirCodes)
         {SDL_SCANCODE_ESCAPE, VK_ESCAPE},
     };
     for (const ViewerKey& key : keys) {
-        EXPECT_EQ(TableCodeFor(key.scancode), key.virtualKey) << SDL_GetScancodeName(key.scancode);
+        EXPECT_EQ(CodeForScancode(key.scancode), key.virtualKey)
+            << SDL_GetScancodeName(key.scancode);
     }
 }
 
 TEST(KeyTable, EachKeyAppearsOnceAndOutOfRangeScancodesHaveNoCode)
 {
-    for (size_t i = 0; i < kKeyMappingCount; ++i) {
-        for (size_t j = i + 1; j < kKeyMappingCount; ++j) {
-            EXPECT_NE(kKeyMappings[i].scancode, kKeyMappings[j].scancode)
-                << "entries " << i << ", " << j;
+    // A later entry for the same symbol or scancode would never be reached.
+    for (size_t i = 0; i < kNamedKeyCount; ++i) {
+        for (size_t j = i + 1; j < kNamedKeyCount; ++j) {
+            if (kNamedKeys[i].scancode != SDL_SCANCODE_UNKNOWN) {
+                EXPECT_NE(kNamedKeys[i].scancode, kNamedKeys[j].scancode)
+                    << "entries " << i << ", " << j;
+            }
+            if (kNamedKeys[i].keysym != 0) {
+                EXPECT_NE(kNamedKeys[i].keysym, kNamedKeys[j].keysym)
+                    << "entries " << i << ", " << j;
+            }
         }
     }
     SDL_Keysym key = {};
@@ -121,8 +150,9 @@ TEST(KeyTable, EachKeyAppearsOnceAndOutOfRangeScancodesHaveNoCode)
 // same symbol or place would shadow it), and what no table holds has no code.
 TEST(KeyTable, SymbolsPunctuationAndPlacesGiveTheirCodes)
 {
-    for (size_t i = 0; i < winapi_detail::kKeysymMappingCount; ++i) {
-        const winapi_detail::KeysymMapping& entry = winapi_detail::kKeysymMappings[i];
+    for (size_t i = 0; i < kNamedKeyCount; ++i) {
+        const winapi_detail::NamedKey& entry = kNamedKeys[i];
+        if (entry.keysym == 0) continue;
         EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(entry.keysym), entry.virtualKey)
             << std::hex << entry.keysym;
     }
@@ -152,8 +182,7 @@ TEST_F(KeyTest, EveryTableEntryArrivesAsKeyDownAndKeyUpWithItsCode)
 {
     // Walks the same table the layer uses: any entry that does not come through is a fault in
     // the translation, whatever key it is.
-    for (size_t i = 0; i < kKeyMappingCount; ++i) {
-        const winapi_detail::KeyMapping& entry = kKeyMappings[i];
+    for (const ScancodeKey& entry : KeysByScancode()) {
         // Alt and F10 are system keys (checked below); everything else is a plain key.
         if (entry.virtualKey == VK_MENU || entry.virtualKey == VK_F10) continue;
         SCOPED_TRACE(SDL_GetScancodeName(entry.scancode));
