@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <X11/XKBlib.h>
+#include <X11/Xlibint.h>
 #include <gdk/gdkx.h>
 #endif
 #include <glib-unix.h>
@@ -39,6 +40,15 @@ void SayLine(const char* text)
 {
     std::printf("%s\n", text);
     std::fflush(stdout);
+}
+
+// The answer line: the button's number from 1, or 0 for an answer that is no button (GTK's own
+// responses, such as Escape's and the close button's, are negative).
+void SayAnswer(int response)
+{
+    char answer[16];
+    std::snprintf(answer, sizeof answer, "%d", response > 0 ? response : 0);
+    SayLine(answer);
 }
 
 int Usage(const char* why)
@@ -140,6 +150,38 @@ gboolean SayShown(GtkWidget* box, GdkEvent*, gpointer)
     SayLine(line);
     return FALSE;
 }
+
+#ifdef GDK_WINDOWING_X11
+using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
+
+Window boxWindow = 0;                    // the box's X window while no answer is said
+WireToError earlierWireToError[2] = {};  // Xlib's own, for BadWindow and BadDrawable
+
+// Another client can destroy the box (xdotool windowclose, a window manager's kill) while GTK's
+// requests are still on their way to its window. GDK ends the program on the first error that
+// none of its traps expects, before the box's destruction reaches gtk_dialog_run, and no answer
+// would be said. An error naming the box's own window can only mean that it is gone: the answer
+// is 0, said here, before GDK's handler sees the error.
+Bool EndOnErrorOfGoneBox(Display* display, XErrorEvent* error, xError* wire)
+{
+    if (boxWindow != 0 && error->resourceid == boxWindow) {
+        SayAnswer(0);
+        _exit(dialog::kExitShown);
+    }
+    WireToError earlier = earlierWireToError[error->error_code == BadWindow ? 0 : 1];
+    return earlier != nullptr ? earlier(display, error, wire) : True;
+}
+
+void EndOnErrorsOfGoneBox(GtkWidget* box)
+{
+    GdkWindow* window = gtk_widget_get_window(box);
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return;
+    Display* x = gdk_x11_display_get_xdisplay(gdk_window_get_display(window));
+    boxWindow = gdk_x11_window_get_xid(window);
+    earlierWireToError[0] = XESetWireToError(x, BadWindow, EndOnErrorOfGoneBox);
+    earlierWireToError[1] = XESetWireToError(x, BadDrawable, EndOnErrorOfGoneBox);
+}
+#endif
 
 // The reader of standard output has gone: nobody is left to take the answer.
 gboolean EndWithoutReader(gint, GIOCondition, gpointer)
@@ -320,6 +362,9 @@ int main(int argc, char** argv)
 
     GtkWidget* box = BuildBox(arguments);
     gtk_widget_show_all(box);
+#ifdef GDK_WINDOWING_X11
+    EndOnErrorsOfGoneBox(box);
+#endif
     // Return presses the focused button, so the focus starts on the default one; Tab and the
     // arrow keys move it to the others (PressKey). Its mark shows from the start, as it does on
     // Windows (GTK shows it only once the keyboard has been used).
@@ -329,8 +374,9 @@ int main(int argc, char** argv)
 
     // Escape, the close button and a box destroyed by another client give no button: 0.
     int response = gtk_dialog_run(GTK_DIALOG(box));
-    char answer[16];
-    std::snprintf(answer, sizeof answer, "%d", response > 0 ? response : 0);
-    SayLine(answer);
+#ifdef GDK_WINDOWING_X11
+    boxWindow = 0;
+#endif
+    SayAnswer(response);
     return dialog::kExitShown;
 }
