@@ -19,6 +19,7 @@
 
 #include "common/descriptor_limit.h"
 #include "common/standard_descriptors.h"
+#include "common/us_keyboard.h"
 
 namespace {
 
@@ -189,15 +190,12 @@ gboolean EndWithoutReader(gint, GIOCondition, gpointer)
     _exit(shown ? dialog::kExitShown : dialog::kExitNotShown);
 }
 
-// The Latin letter that the key at this X keycode types on a US keyboard, or 0. The position is
-// read from the keyboard's key names (AD06 is the sixth key of the row above the home row, Y on
-// a US keyboard), which name positions whatever the layout and the keycodes.
+// The Latin letter that the key at this X keycode types on a US keyboard, or 0. Its place is
+// read from the keyboard's key names, which name places whatever the layout and the keycodes.
 char UsLetterAt(GdkDisplay* display, unsigned keycode)
 {
 #ifdef GDK_WINDOWING_X11
     if (!GDK_IS_X11_DISPLAY(display)) return 0;
-    // The rows of letters as a US keyboard has them, from AD01 (Q), AC01 (A) and AB01 (Z).
-    static const char* const kRows[] = {"ADqwertyuiop", "ACasdfghjkl", "ABzxcvbnm"};
     Display* x = gdk_x11_display_get_xdisplay(display);
     // GTK ends the process on an X error it did not expect: a server without XKB is one.
     gdk_x11_display_error_trap_push(display);
@@ -207,14 +205,8 @@ char UsLetterAt(GdkDisplay* display, unsigned keycode)
     char letter = 0;
     if (named && keyboard->names != nullptr && keyboard->names->keys != nullptr &&
         keycode >= keyboard->min_key_code && keycode <= keyboard->max_key_code) {
-        const char* name = keyboard->names->keys[keycode].name;  // four bytes, not terminated
-        bool digits = name[2] >= '0' && name[2] <= '9' && name[3] >= '0' && name[3] <= '9';
-        int column = digits ? (name[2] - '0') * 10 + (name[3] - '0') : 0;
-        for (const char* row : kRows) {
-            if (std::strncmp(name, row, 2) == 0 && column >= 1 &&
-                column <= int(std::strlen(row)) - 2)
-                letter = row[column + 1];
-        }
+        char typed = UsCharacterAt(keyboard->names->keys[keycode].name);
+        if (typed >= 'a' && typed <= 'z') letter = typed;
     }
     if (keyboard != nullptr) XkbFreeKeyboard(keyboard, 0, True);
     return letter;

@@ -31,12 +31,6 @@ struct PunctuationMapping {
 };
 extern const PunctuationMapping kPunctuationMappings[];
 extern const size_t kPunctuationMappingCount;
-struct PlaceMapping {
-    char name[5];
-    int virtualKey;
-};
-extern const PlaceMapping kPlaceMappings[];
-extern const size_t kPlaceMappingCount;
 struct KeysymRange {
     unsigned long first;
     unsigned long last;
@@ -44,7 +38,9 @@ struct KeysymRange {
 // Each lookup gives kNoVirtualKey for what its table does not hold.
 int VirtualKeyForKeysym(unsigned long keysym);
 int VirtualKeyForPunctuation(unsigned long keysym);
-int VirtualKeyForPlace(const char* name);  // four characters, not terminated
+// The code of the key at a place (four characters, not terminated): what a US keyboard types
+// there.
+int VirtualKeyForPlace(const char* name);
 // A keysym that types a character (a letter, a digit, punctuation, a symbol, a dead key's accent).
 bool IsCharacterKeysym(unsigned long keysym);
 // A letter that is not one of the 26 Latin ones: of another script, or accented.

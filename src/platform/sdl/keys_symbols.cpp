@@ -1,9 +1,10 @@
 // The virtual-key codes of keys: the named keys by what X calls them (keysyms) and by SDL's
-// scancodes, the Latin letters and digits, the punctuation of a US keyboard by character, and the
-// places of a US keyboard by XKB's names; and which symbols are letters of no Latin letter's own.
+// scancodes, the Latin letters and digits, the punctuation of a US keyboard by character and by
+// place (XKB's names); and which symbols are letters of no Latin letter's own.
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
+#include "common/us_keyboard.h"
 #include "platform/sdl/keys.h"
 #include "platform/winapi.h"
 
@@ -140,63 +141,6 @@ const PunctuationMapping kPunctuationMappings[] = {
 const size_t kPunctuationMappingCount =
     sizeof(kPunctuationMappings) / sizeof(kPunctuationMappings[0]);
 
-// One line per place of a US keyboard that types a character, by its XKB name (the row, from
-// AE, the digits, to AB, the bottom row, and the column): the code of the key there, for the
-// keys whose symbol says nothing of it (a Cyrillic letter is the Latin letter of its place).
-// clang-format off
-const PlaceMapping kPlaceMappings[] = {
-    {"TLDE", VK_OEM_3},
-    {"AE01", '1'},
-    {"AE02", '2'},
-    {"AE03", '3'},
-    {"AE04", '4'},
-    {"AE05", '5'},
-    {"AE06", '6'},
-    {"AE07", '7'},
-    {"AE08", '8'},
-    {"AE09", '9'},
-    {"AE10", '0'},
-    {"AE11", VK_OEM_MINUS},
-    {"AE12", VK_OEM_PLUS},
-    {"AD01", 'Q'},
-    {"AD02", 'W'},
-    {"AD03", 'E'},
-    {"AD04", 'R'},
-    {"AD05", 'T'},
-    {"AD06", 'Y'},
-    {"AD07", 'U'},
-    {"AD08", 'I'},
-    {"AD09", 'O'},
-    {"AD10", 'P'},
-    {"AD11", VK_OEM_4},
-    {"AD12", VK_OEM_6},
-    {"BKSL", VK_OEM_5},
-    {"AC01", 'A'},
-    {"AC02", 'S'},
-    {"AC03", 'D'},
-    {"AC04", 'F'},
-    {"AC05", 'G'},
-    {"AC06", 'H'},
-    {"AC07", 'J'},
-    {"AC08", 'K'},
-    {"AC09", 'L'},
-    {"AC10", VK_OEM_1},
-    {"AC11", VK_OEM_7},
-    {"LSGT", VK_OEM_102},
-    {"AB01", 'Z'},
-    {"AB02", 'X'},
-    {"AB03", 'C'},
-    {"AB04", 'V'},
-    {"AB05", 'B'},
-    {"AB06", 'N'},
-    {"AB07", 'M'},
-    {"AB08", VK_OEM_COMMA},
-    {"AB09", VK_OEM_PERIOD},
-    {"AB10", VK_OEM_2},
-};
-// clang-format on
-const size_t kPlaceMappingCount = sizeof(kPlaceMappings) / sizeof(kPlaceMappings[0]);
-
 // One line per range of keysyms that are letters with no Latin letter of their own: the
 // letters of Latin-1 and Latin-2 to 4 (accented), kana, Arabic, Cyrillic, Greek, Hebrew, Thai
 // and Hangul, as X numbers them; and Unicode's letters outside its punctuation and symbols.
@@ -246,10 +190,12 @@ int VirtualKeyForPunctuation(unsigned long keysym)
 
 int VirtualKeyForPlace(const char* name)
 {
-    for (size_t i = 0; i < kPlaceMappingCount; ++i) {
-        if (SDL_strncmp(kPlaceMappings[i].name, name, 4) == 0) return kPlaceMappings[i].virtualKey;
-    }
-    return kNoVirtualKey;
+    // The extra key of an ISO keyboard, which a US keyboard lacks.
+    if (SDL_strncmp(name, "LSGT", 4) == 0) return VK_OEM_102;
+    char typed = UsCharacterAt(name);
+    if (typed >= 'a' && typed <= 'z') return typed - 'a' + 'A';
+    if (typed >= '0' && typed <= '9') return typed;
+    return typed != 0 ? VirtualKeyForPunctuation((unsigned char)typed) : kNoVirtualKey;
 }
 
 bool IsCharacterKeysym(unsigned long keysym)

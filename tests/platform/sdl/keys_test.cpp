@@ -147,7 +147,7 @@ TEST(KeyTable, EachKeyAppearsOnceAndOutOfRangeScancodesHaveNoCode)
 }
 
 // The tables of what keys type walked entry by entry: each entry is found (a later entry for the
-// same symbol or place would shadow it), and what no table holds has no code.
+// same symbol would shadow it), and what no table holds has no code; the places of a US keyboard.
 TEST(KeyTable, SymbolsPunctuationAndPlacesGiveTheirCodes)
 {
     for (size_t i = 0; i < kNamedKeyCount; ++i) {
@@ -162,10 +162,38 @@ TEST(KeyTable, SymbolsPunctuationAndPlacesGiveTheirCodes)
                   entry.virtualKey)
             << entry.character;
     }
-    for (size_t i = 0; i < winapi_detail::kPlaceMappingCount; ++i) {
-        const winapi_detail::PlaceMapping& entry = winapi_detail::kPlaceMappings[i];
-        EXPECT_EQ(winapi_detail::VirtualKeyForPlace(entry.name), entry.virtualKey) << entry.name;
-    }
+    // The places of a US keyboard, each row's first and last, and the keys outside the rows.
+    static const struct {
+        const char* name;
+        int virtualKey;
+    } kPlaces[] = {
+        {"TLDE", VK_OEM_3},
+        {"AE01", '1'},
+        {"AE10", '0'},
+        {"AE12", VK_OEM_PLUS},
+        {"AD01", 'Q'},
+        {"AD06", 'Y'},
+        {"AD12", VK_OEM_6},
+        {"BKSL", VK_OEM_5},
+        {"AC01", 'A'},
+        {"AC10", VK_OEM_1},
+        {"AC11", VK_OEM_7},
+        {"LSGT", VK_OEM_102},
+        {"AB01", 'Z'},
+        {"AB08", VK_OEM_COMMA},
+        {"AB10", VK_OEM_2},
+        // Places a US keyboard has no key at: past a row's end, column 0, other names.
+        {"AE13", 0},
+        {"AD13", 0},
+        {"AC12", 0},
+        {"AB11", 0},
+        {"AB00", 0},
+        {"I248", 0},
+        {"AF01", 0},
+        {"SPCE", 0},
+    };
+    for (const auto& place : kPlaces)
+        EXPECT_EQ(winapi_detail::VirtualKeyForPlace(place.name), place.virtualKey) << place.name;
     // The letters and digits by their symbols, lower and upper case.
     EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(0x61), 'A');
     EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(0x5a), 'Z');
@@ -175,7 +203,6 @@ TEST(KeyTable, SymbolsPunctuationAndPlacesGiveTheirCodes)
         EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(keysym), winapi_detail::kNoVirtualKey);
     }
     EXPECT_EQ(winapi_detail::VirtualKeyForPunctuation(0x6dd), winapi_detail::kNoVirtualKey);
-    EXPECT_EQ(winapi_detail::VirtualKeyForPlace("I248"), winapi_detail::kNoVirtualKey);
 }
 
 TEST_F(KeyTest, EveryTableEntryArrivesAsKeyDownAndKeyUpWithItsCode)
