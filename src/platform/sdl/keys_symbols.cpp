@@ -192,10 +192,12 @@ int VirtualKeyForPlace(const char* name)
 {
     // The extra key of an ISO keyboard, which a US keyboard lacks.
     if (SDL_strncmp(name, "LSGT", 4) == 0) return VK_OEM_102;
-    char typed = UsCharacterAt(name);
-    if (typed >= 'a' && typed <= 'z') return typed - 'a' + 'A';
-    if (typed >= '0' && typed <= '9') return typed;
-    return typed != 0 ? VirtualKeyForPunctuation((unsigned char)typed) : kNoVirtualKey;
+    // What a US keyboard types there, as its symbol: X's symbol for a character of ASCII is the
+    // character itself.
+    unsigned long typed = (unsigned char)UsCharacterAt(name);
+    if (typed == 0) return kNoVirtualKey;
+    int virtualKey = VirtualKeyForKeysym(typed);
+    return virtualKey != kNoVirtualKey ? virtualKey : VirtualKeyForPunctuation(typed);
 }
 
 bool IsCharacterKeysym(unsigned long keysym)
