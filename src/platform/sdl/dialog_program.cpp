@@ -56,23 +56,6 @@ std::string DialogProgram()
     return OwnExecutableFolder() + "/" + dialog::kProgramName;
 }
 
-// The dialog's --icon for the icon bits of a type; null for none.
-const char* DialogIconFor(UINT type)
-{
-    switch (type & MB_ICONMASK) {
-    case MB_ICONHAND:
-        return "error";
-    case MB_ICONQUESTION:
-        return "question";
-    case MB_ICONEXCLAMATION:
-        return "warning";
-    case MB_ICONASTERISK:
-        return "information";
-    default:
-        return nullptr;
-    }
-}
-
 // Why a line did not come: the deadline's words, or what the dialog did instead.
 std::string WhyNoLine(LineResult result, const char* late, int withinMs, const char* ended)
 {
@@ -196,7 +179,7 @@ bool AskInDialog(const char* caption, const char* text, UINT type, const Message
 {
     std::string program = DialogProgram();
     std::vector<const char*> argv = {dialog::kProgramName};
-    if (const char* icon = DialogIconFor(type)) {
+    if (const char* icon = winapi_detail::IconFor(type).dialogIcon) {
         argv.push_back("--icon");
         argv.push_back(icon);
     }

@@ -14,7 +14,6 @@
 #include <cstddef>
 
 #include "platform/sdl/lifetime.h"
-#include "platform/sdl/module.h"
 #include "platform/sdl/monitors.h"
 #include "platform/sdl/seam.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/sdl/gl.h"
+#include "platform/sdl/layer.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/seam.h"
 
@@ -37,23 +37,6 @@ bool FormatMeets(const PlatformWindow& window, const PIXELFORMATDESCRIPTOR& requ
 }
 
 }  // namespace
-
-namespace winapi_detail {
-
-void ForgetWindowInContexts(PlatformWindow* window)
-{
-    for (PlatformRenderContext* context : layer.contexts) {
-        if (context->offscreenWindow == window) context->offscreenWindow = nullptr;
-    }
-}
-
-void DestroyDeviceContextOf(PlatformWindow* window)
-{
-    delete window->deviceContext;
-    window->deviceContext = nullptr;
-}
-
-}  // namespace winapi_detail
 
 using namespace winapi_detail;
 

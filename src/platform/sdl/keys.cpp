@@ -1,9 +1,23 @@
 // Virtual-key codes for the keys SDL reports without an X key event of their own (keys_x11.cpp
 // reads what the others type), and the characters TranslateMessage makes of them.
+#include <iterator>
+
 #include "platform/sdl/keys.h"
 #include "platform/winapi.h"
 
 namespace winapi_detail {
+namespace {
+
+// What the key of that code in the table types, or 0 when the table has no such key.
+int CharacterIn(const PunctuationKey* keys, size_t count, int virtualKey, bool shift)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (keys[i].virtualKey == virtualKey) return shift ? keys[i].shifted : keys[i].plain;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int VirtualKeyFor(const SDL_Keysym& key)
 {
@@ -48,28 +62,17 @@ int CharacterFor(int virtualKey, Uint16 modifiers)
     if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) return '0' + virtualKey - VK_NUMPAD0;
     // NOTE: keys other than letters give the characters of the US layout; SDL tells only which
     // key went down, and the layout's own characters would need text input to be switched on.
-    static const char kDigits[] = "0123456789";
     static const char kShiftedDigits[] = ")!@#$%^&*(";
-    if (virtualKey >= '0' && virtualKey <= '9') {
-        return shift ? kShiftedDigits[virtualKey - '0'] : kDigits[virtualKey - '0'];
-    }
-    struct Punctuation {
-        int virtualKey;
-        char plain;
-        char shifted;
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return shift ? kShiftedDigits[virtualKey - '0'] : virtualKey;
+    // The keypad's operators, and the extra key of an ISO keyboard, which types what the
+    // backslash key does.
+    static const PunctuationKey kOtherKeys[] = {
+        {VK_MULTIPLY, '*', '*'}, {VK_ADD, '+', '+'},    {VK_SUBTRACT, '-', '-'},
+        {VK_DECIMAL, '.', '.'},  {VK_DIVIDE, '/', '/'}, {VK_OEM_102, '\\', '|'},
     };
-    static const Punctuation kPunctuation[] = {
-        {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
-        {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-        {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
-        {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},     {VK_OEM_102, '\\', '|'},
-        {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'},
-        {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},
-    };
-    for (const Punctuation& key : kPunctuation) {
-        if (key.virtualKey == virtualKey) return shift ? key.shifted : key.plain;
-    }
-    return 0;
+    int typed = CharacterIn(kPunctuationKeys, kPunctuationKeyCount, virtualKey, shift);
+    return typed != 0 ? typed : CharacterIn(kOtherKeys, std::size(kOtherKeys), virtualKey, shift);
 }
 
 }  // namespace winapi_detail

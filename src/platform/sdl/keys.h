@@ -22,15 +22,19 @@ extern const NamedKey kNamedKeys[];
 extern const size_t kNamedKeyCount;
 // The virtual-key code for a key SDL reported without an X key event, or kNoVirtualKey.
 int VirtualKeyFor(const SDL_Keysym& key);
+// The punctuation keys of a US keyboard, one line each: the code, and what the key types plain and
+// shifted. TranslateMessage reads it one way, and what a key types the other (Dvorak's comma in
+// W's place is VK_OEM_COMMA, not W).
+struct PunctuationKey {
+    int virtualKey;
+    char plain;
+    char shifted;
+};
+extern const PunctuationKey kPunctuationKeys[];
+extern const size_t kPunctuationKeyCount;
 // What a key types, as X names it (keysyms): the named keys and the Latin letters and digits;
 // the punctuation of a US keyboard, by character; the places of a US keyboard that type
 // characters, by XKB's four-letter names ("AD06").
-struct PunctuationMapping {
-    char character;
-    int virtualKey;
-};
-extern const PunctuationMapping kPunctuationMappings[];
-extern const size_t kPunctuationMappingCount;
 struct KeysymRange {
     unsigned long first;
     unsigned long last;

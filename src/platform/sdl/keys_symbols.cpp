@@ -127,19 +127,13 @@ const NamedKey kNamedKeys[] = {
 // clang-format on
 const size_t kNamedKeyCount = sizeof(kNamedKeys) / sizeof(kNamedKeys[0]);
 
-// One line per punctuation character that has a key of its own on a US keyboard, shifted or
-// not: the code of that key, wherever the layout has put the character (Dvorak's comma in W's
-// place is VK_OEM_COMMA, not W).
-const PunctuationMapping kPunctuationMappings[] = {
-    {';', VK_OEM_1},      {':', VK_OEM_1},      {'=', VK_OEM_PLUS},  {'+', VK_OEM_PLUS},
-    {',', VK_OEM_COMMA},  {'<', VK_OEM_COMMA},  {'-', VK_OEM_MINUS}, {'_', VK_OEM_MINUS},
-    {'.', VK_OEM_PERIOD}, {'>', VK_OEM_PERIOD}, {'/', VK_OEM_2},     {'?', VK_OEM_2},
-    {'`', VK_OEM_3},      {'~', VK_OEM_3},      {'[', VK_OEM_4},     {'{', VK_OEM_4},
-    {'\\', VK_OEM_5},     {'|', VK_OEM_5},      {']', VK_OEM_6},     {'}', VK_OEM_6},
-    {'\'', VK_OEM_7},     {'"', VK_OEM_7},
+const PunctuationKey kPunctuationKeys[] = {
+    {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
+    {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+    {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
+    {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
 };
-const size_t kPunctuationMappingCount =
-    sizeof(kPunctuationMappings) / sizeof(kPunctuationMappings[0]);
+const size_t kPunctuationKeyCount = sizeof(kPunctuationKeys) / sizeof(kPunctuationKeys[0]);
 
 // One line per range of keysyms that are letters with no Latin letter of their own: the
 // letters of Latin-1 and Latin-2 to 4 (accented), kana, Arabic, Cyrillic, Greek, Hebrew, Thai
@@ -181,9 +175,10 @@ int VirtualKeyForKeysym(unsigned long keysym)
 
 int VirtualKeyForPunctuation(unsigned long keysym)
 {
-    for (size_t i = 0; i < kPunctuationMappingCount; ++i) {
-        if (static_cast<unsigned char>(kPunctuationMappings[i].character) == keysym)
-            return kPunctuationMappings[i].virtualKey;
+    for (size_t i = 0; i < kPunctuationKeyCount; ++i) {
+        const PunctuationKey& key = kPunctuationKeys[i];
+        if (keysym == (unsigned char)key.plain || keysym == (unsigned char)key.shifted)
+            return key.virtualKey;
     }
     return kNoVirtualKey;
 }

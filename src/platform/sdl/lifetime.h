@@ -1,21 +1,21 @@
-// The layer's start and end (lifetime.cpp), around SDL's video, which module.cpp brings up.
+// The layer's start and end (lifetime.cpp): SDL's video, which everything else in the layer starts
+// from, the layer's own X connection, and the end at the process's exit.
 #pragma once
 
 #include "platform/sdl/layer.h"
 
 namespace winapi_detail {
 
-// Before SDL's video starts: the layer's X error handler goes in first, and the property that a
-// window manager which died left on the root window (naming a window that is gone) is removed.
-void BeginVideoStart();
-// Once video runs: on X11, SDL's X events passed on to the layer and a lost connection watched;
-// the layer's end registered for the process's exit.
-void FinishVideoStart();
+// Brings up SDL's video subsystem once, on the x11 driver unless SDL_VIDEODRIVER says
+// otherwise. False when there is no display to talk to.
+bool EnsureVideo();
+// True when video is up on a driver that can show windows and boxes to a person.
+bool HaveRealDisplay();
+// Why video could not start on the display that DISPLAY names (SDL's x11 driver), once it could
+// not; empty otherwise. Such a display is not tried again.
+const char* VideoStartFailure();
 // The layer's own Xlib connection to the display SDL uses, opened at the first call, with the
 // monitors and the window manager watched on it; null when video does not run on X11.
 struct _XDisplay* LayerConnection();
-// The end: the windows and GL contexts the program left released, SDL's video ended, the layer's
-// connection closed, and the record emptied. Runs at the process's exit.
-void EndLayer();
 
 }  // namespace winapi_detail

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform/sdl/layer.h"
+#include "platform/sdl/lifetime.h"
 #include "platform/sdl/message_box.h"
-#include "platform/sdl/module.h"
 #include "platform/sdl/seam.h"
 
 using winapi_detail::MessageBoxButtons;
@@ -31,7 +31,7 @@ int AskInSdlBox(HWND owner, const char* text, const char* caption, UINT type,
     }
     PlatformWindow* ownerWindow = winapi_detail::LookUpWindow(owner);
     SDL_MessageBoxData box = {};
-    box.flags = winapi_detail::MessageBoxKindFor(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.flags = winapi_detail::IconFor(type).sdlKind | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     box.window = ownerWindow != nullptr ? ownerWindow->sdlWindow : nullptr;
     box.title = caption;
     box.message = text;
@@ -67,19 +67,20 @@ MessageBoxButtons ButtonsFor(UINT type)
     }
 }
 
-Uint32 MessageBoxKindFor(UINT type)
+MessageBoxIcon IconFor(UINT type)
 {
     // SDL has no question kind; a question is information that wants an answer.
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND:
-        return SDL_MESSAGEBOX_ERROR;
+        return {SDL_MESSAGEBOX_ERROR, "error"};
     case MB_ICONEXCLAMATION:
-        return SDL_MESSAGEBOX_WARNING;
+        return {SDL_MESSAGEBOX_WARNING, "warning"};
     case MB_ICONASTERISK:
+        return {SDL_MESSAGEBOX_INFORMATION, "information"};
     case MB_ICONQUESTION:
-        return SDL_MESSAGEBOX_INFORMATION;
+        return {SDL_MESSAGEBOX_INFORMATION, "question"};
     default:
-        return 0;
+        return {0, nullptr};
     }
 }
 

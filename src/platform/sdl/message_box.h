@@ -8,8 +8,13 @@
 
 namespace winapi_detail {
 
-// SDL's box kind for the icon bits of a type.
-Uint32 MessageBoxKindFor(UINT type);
+// The icon bits of a type, as SDL's box kind (0 for none) and as the dialog's --icon (null for
+// none).
+struct MessageBoxIcon {
+    Uint32 sdlKind;
+    const char* dialogIcon;
+};
+MessageBoxIcon IconFor(UINT type);
 // The buttons of a box type, left to right, as every kind of box shows them.
 struct MessageBoxButtons {
     int count;

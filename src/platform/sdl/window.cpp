@@ -1,10 +1,8 @@
 // Window classes and windows: registration, frame sizes, creation and destruction.
 #include <algorithm>
 
-#include "platform/sdl/gl.h"
 #include "platform/sdl/lifetime.h"
 #include "platform/sdl/messages.h"
-#include "platform/sdl/module.h"
 #include "platform/sdl/monitors.h"
 #include "platform/sdl/seam.h"
 #include "platform/sdl/x11_errors.h"
@@ -244,19 +242,16 @@ BOOL DestroyWindow(HWND handle)
     }
     window->destroying = true;
     SendToWindow(window, WM_DESTROY, 0, 0);
-    ForgetWindowInContexts(window);
-    DestroyDeviceContextOf(window);
+    // A GL context shown on the window no longer is.
+    for (PlatformRenderContext* context : layer.contexts) {
+        if (context->offscreenWindow == window) context->offscreenWindow = nullptr;
+    }
     DropQueuedMessages(window);
-    PrepareX11Destruction(window);
+    // Released while the table still holds it: an error about an X window that another client
+    // destroyed is known for one only then.
+    DestroySdlWindow(window);
     layer.windows.erase(std::find(layer.windows.begin(), layer.windows.end(), window));
-    // SDL follows a failed query about a window that is gone with requests on what that query
-    // would have returned (unmapping a fullscreen window, it looks up the window's parent and
-    // then asks about an identifier it never got): while it releases such a window, none of its
-    // requests' errors end the program.
-    bool trapped = window->x11Gone && layer.sdlConnection != nullptr;
-    if (trapped) PushX11ErrorTrap(layer.sdlConnection);
-    SDL_DestroyWindow(window->sdlWindow);
-    if (trapped) PopX11ErrorTrap();
+    delete window->deviceContext;
     delete window;
     if (layer.windows.empty()) SDL_EnableScreenSaver();
     return TRUE;

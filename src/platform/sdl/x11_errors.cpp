@@ -8,7 +8,7 @@
 // client may destroy a window of ours (`xdotool windowclose`): the layer sees the DestroyNotify or
 // an error that names the window, marks it gone, drops the errors about it and treats it as a
 // close (messages.cpp); and, since SDL waits at its destruction for an unmap report that never
-// comes for a gone window, hands SDL that report itself (PrepareX11Destruction).
+// comes for a gone window, hands SDL that report itself (DestroySdlWindow).
 #include "platform/sdl/x11_errors.h"
 
 #include <algorithm>
@@ -153,27 +153,38 @@ void NoteX11WindowEvent(const SDL_SysWMmsg* message)
         MarkGone(event.xdestroywindow.window);
 }
 
-void PrepareX11Destruction(PlatformWindow* window)
+// SDL hides a shown window first and waits for the server to report it unmapped, which never
+// comes for a window that no longer exists: the layer hands SDL that report. And SDL follows a
+// failed query about a gone window with requests on what that query would have returned
+// (unmapping a fullscreen window, it looks up the window's parent and then asks about an
+// identifier it never got): while it releases such a window, none of its requests' errors end the
+// program.
+void DestroySdlWindow(PlatformWindow* window)
 {
     Display* display = layer.sdlConnection;
-    if (display == nullptr || window->x11Window == 0) return;
-    // Whether the window still exists, asked now: it may have gone since the last events were
-    // read. The error about a gone window marks it (LayerErrorHandler).
-    if (!window->x11Gone) {
+    if (display != nullptr && window->x11Window != 0 && !window->x11Gone) {
+        // Whether the window still exists, asked now: it may have gone since the last events
+        // were read. The error about a gone window marks it (LayerErrorHandler).
         XWindowAttributes attributes;
         XGetWindowAttributes(display, window->x11Window, &attributes);
         XSync(display, False);
         if (IsGone(window->x11Window)) window->x11Gone = true;
     }
-    if (!window->x11Gone) return;
-    // The report SDL would wait for, at the front of its queue. Should SDL not wait (the window
-    // was not mapped), the report is read later as one about a window SDL no longer knows.
-    XEvent unmapped = {};
-    unmapped.xunmap.type = UnmapNotify;
-    unmapped.xunmap.display = display;
-    unmapped.xunmap.event = window->x11Window;
-    unmapped.xunmap.window = window->x11Window;
-    XPutBackEvent(display, &unmapped);
+    bool gone = display != nullptr && window->x11Window != 0 && window->x11Gone;
+    if (gone) {
+        // The report SDL would wait for, at the front of its queue. Should SDL not wait (the
+        // window was not mapped), the report is read later as one about a window SDL no longer
+        // knows.
+        XEvent unmapped = {};
+        unmapped.xunmap.type = UnmapNotify;
+        unmapped.xunmap.display = display;
+        unmapped.xunmap.event = window->x11Window;
+        unmapped.xunmap.window = window->x11Window;
+        XPutBackEvent(display, &unmapped);
+        PushX11ErrorTrap(display);
+    }
+    SDL_DestroyWindow(window->sdlWindow);
+    if (gone) PopX11ErrorTrap();
 }
 
 }  // namespace winapi_detail

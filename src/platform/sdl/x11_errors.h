@@ -25,9 +25,8 @@ int PopX11ErrorTrap();
 unsigned long WatchX11Window(SDL_Window* sdlWindow);
 // Looks at one of SDL's X events for the destruction of a window of ours.
 void NoteX11WindowEvent(const SDL_SysWMmsg* message);
-// Lets SDL destroy a window that another X client may have destroyed already: SDL hides a shown
-// window first and waits for the server to report it unmapped, which never comes for a window
-// that no longer exists.
-void PrepareX11Destruction(PlatformWindow* window);
+// Destroys the SDL window of a record in the table, whose X window another client may have
+// destroyed already.
+void DestroySdlWindow(PlatformWindow* window);
 
 }  // namespace winapi_detail

@@ -156,11 +156,13 @@ TEST(KeyTable, SymbolsPunctuationAndPlacesGiveTheirCodes)
         EXPECT_EQ(winapi_detail::VirtualKeyForKeysym(entry.keysym), entry.virtualKey)
             << std::hex << entry.keysym;
     }
-    for (size_t i = 0; i < winapi_detail::kPunctuationMappingCount; ++i) {
-        const winapi_detail::PunctuationMapping& entry = winapi_detail::kPunctuationMappings[i];
-        EXPECT_EQ(winapi_detail::VirtualKeyForPunctuation((unsigned char)entry.character),
-                  entry.virtualKey)
-            << entry.character;
+    for (size_t i = 0; i < winapi_detail::kPunctuationKeyCount; ++i) {
+        const winapi_detail::PunctuationKey& entry = winapi_detail::kPunctuationKeys[i];
+        for (char typed : {entry.plain, entry.shifted}) {
+            EXPECT_EQ(winapi_detail::VirtualKeyForPunctuation((unsigned char)typed),
+                      entry.virtualKey)
+                << typed;
+        }
     }
     // The places of a US keyboard, each row's first and last, and the keys outside the rows.
     static const struct {

@@ -26,23 +26,27 @@
 
 namespace {
 
-TEST(MessageBoxKind, IconBitsChooseTheKind)
+TEST(MessageBoxKind, IconBitsChooseTheKindAndTheDialogsIcon)
 {
     struct Row {
         UINT type;
         Uint32 kind;
+        const char* icon;
     };
     const Row rows[] = {
-        {MB_OK | MB_ICONSTOP, SDL_MESSAGEBOX_ERROR},
-        {MB_OK | MB_ICONEXCLAMATION, SDL_MESSAGEBOX_WARNING},
-        {MB_OK | MB_ICONINFORMATION, SDL_MESSAGEBOX_INFORMATION},
-        {MB_YESNO | MB_ICONQUESTION, SDL_MESSAGEBOX_INFORMATION},
-        {MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
-         SDL_MESSAGEBOX_WARNING},  // other bits masked
-        {MB_OK, 0},
+        {MB_OK | MB_ICONSTOP, SDL_MESSAGEBOX_ERROR, "error"},
+        {MB_OK | MB_ICONEXCLAMATION, SDL_MESSAGEBOX_WARNING, "warning"},
+        {MB_OK | MB_ICONINFORMATION, SDL_MESSAGEBOX_INFORMATION, "information"},
+        {MB_YESNO | MB_ICONQUESTION, SDL_MESSAGEBOX_INFORMATION, "question"},
+        {MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, SDL_MESSAGEBOX_WARNING,
+         "warning"},  // other bits masked
+        {MB_OK, 0, nullptr},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(winapi_detail::MessageBoxKindFor(row.type), row.kind) << row.type;
+    for (const Row& row : rows) {
+        winapi_detail::MessageBoxIcon icon = winapi_detail::IconFor(row.type);
+        EXPECT_EQ(icon.sdlKind, row.kind) << row.type;
+        EXPECT_STREQ(icon.dialogIcon, row.icon) << row.type;
+    }
 }
 
 // The box's X window and its centre, found from outside among the top-level windows.

@@ -9,7 +9,7 @@
 #include "platform/sdl/keys.h"
 #include "platform/sdl/layer.h"
 #include "platform/sdl/message_box.h"
-#include "platform/sdl/module.h"
+#include "platform/sdl/lifetime.h"
 #include "platform/sdl/seam.h"
 
 struct ReceivedMessage {
