@@ -30,32 +30,6 @@ constexpr int kDialogRunsWithinMs = 30000;
 // person must not wait for it.
 constexpr int kDialogShownWithinMs = 5000;
 
-int RunsWithinMs()
-{
-#ifdef PLATFORM_TEST_SEAM
-    if (winapi_detail::SeamDialogRunsWithinMs() > 0) return winapi_detail::SeamDialogRunsWithinMs();
-#endif
-    return kDialogRunsWithinMs;
-}
-
-int ShownWithinMs()
-{
-#ifdef PLATFORM_TEST_SEAM
-    if (winapi_detail::SeamDialogShownWithinMs() > 0)
-        return winapi_detail::SeamDialogShownWithinMs();
-#endif
-    return kDialogShownWithinMs;
-}
-
-// The dialog's executable: beside the viewer's own.
-std::string DialogProgram()
-{
-#ifdef PLATFORM_TEST_SEAM
-    if (!winapi_detail::SeamDialogProgram().empty()) return winapi_detail::SeamDialogProgram();
-#endif
-    return OwnExecutableFolder() + "/" + dialog::kProgramName;
-}
-
 // Why a line did not come: the deadline's words, or what the dialog did instead.
 std::string WhyNoLine(LineResult result, const char* late, int withinMs, const char* ended)
 {
@@ -126,17 +100,18 @@ std::string CheckBoxWindow(long window)
     return std::string();
 }
 
-// Waits for the dialog to say that its box is shown. Empty when it is; otherwise why not.
-std::string AwaitShown(LineReader* output)
+// Waits for the dialog to say that it runs and then that its box is shown, each within its
+// deadline. Empty when it is shown; otherwise why not.
+std::string AwaitShown(LineReader* output, int runsWithinMs, int shownWithinMs)
 {
     std::string line;
-    LineResult result = ReceiveLine(output, &line, RunsWithinMs());
+    LineResult result = ReceiveLine(output, &line, runsWithinMs);
     if (result != LINE_READ)
-        return WhyNoLine(result, "it did not start", RunsWithinMs(), kEndedBeforeStart);
+        return WhyNoLine(result, "it did not start", runsWithinMs, kEndedBeforeStart);
     if (line != dialog::kRunningLine) return kNotProtocol;
-    result = ReceiveLine(output, &line, ShownWithinMs());
+    result = ReceiveLine(output, &line, shownWithinMs);
     if (result != LINE_READ)
-        return WhyNoLine(result, "it did not show its box", ShownWithinMs(), kEndedBeforeShown);
+        return WhyNoLine(result, "it did not show its box", shownWithinMs, kEndedBeforeShown);
     size_t failed = std::strlen(dialog::kFailedWord);
     if (line.compare(0, failed, dialog::kFailedWord) == 0 && line.size() > failed + 1 &&
         line[failed] == ' ')
@@ -171,13 +146,14 @@ std::string AwaitAnswer(LineReader* output, int buttonCount, int* number)
 
 namespace winapi_detail {
 
-// Shows the box with the dialog program and waits for it; nothing else of the viewer runs
-// meanwhile. False, with the reason on standard error, when it could not ask; otherwise the
-// button pressed, or 0 when the box was closed without an answer or the dialog ended first.
+// Nothing else of the viewer runs while the box is shown.
 bool AskInDialog(const char* caption, const char* text, UINT type, const MessageBoxButtons& buttons,
                  int* pressed)
 {
-    std::string program = DialogProgram();
+    // The dialog's executable lies beside the viewer's own.
+    std::string program = OwnExecutableFolder() + "/" + dialog::kProgramName;
+    int runsWithinMs = kDialogRunsWithinMs, shownWithinMs = kDialogShownWithinMs;
+    PLATFORM_SEAM_ADJUST_DIALOG(&program, &runsWithinMs, &shownWithinMs);
     std::vector<const char*> argv = {dialog::kProgramName};
     if (const char* icon = winapi_detail::IconFor(type).dialogIcon) {
         argv.push_back("--icon");
@@ -199,7 +175,8 @@ bool AskInDialog(const char* caption, const char* text, UINT type, const Message
                              : std::string(" could not be started: ") + std::strerror(error));
     }
     LineReader output = {helper.fromHelper, {}};
-    if (why.empty()) why = WhyItBrokeOff(&helper, &output, AwaitShown(&output));
+    if (why.empty())
+        why = WhyItBrokeOff(&helper, &output, AwaitShown(&output, runsWithinMs, shownWithinMs));
     if (!why.empty()) {
         KillHelper(&helper);
         winapi_detail::SayOnStandardError(

@@ -102,19 +102,11 @@ int SeamRegisteredClasses()
 
 namespace winapi_detail {
 
-const std::string& SeamDialogProgram()
+void SeamAdjustDialog(std::string* program, int* runsWithinMs, int* shownWithinMs)
 {
-    return dialogProgram;
-}
-
-int SeamDialogRunsWithinMs()
-{
-    return dialogRunsWithinMs;
-}
-
-int SeamDialogShownWithinMs()
-{
-    return dialogShownWithinMs;
+    if (!dialogProgram.empty()) *program = dialogProgram;
+    if (dialogRunsWithinMs > 0) *runsWithinMs = dialogRunsWithinMs;
+    if (dialogShownWithinMs > 0) *shownWithinMs = dialogShownWithinMs;
 }
 
 bool SeamVideoStartFails()

@@ -22,11 +22,9 @@ bool SeamRefusesDepth(int bits);
 int SeamTakeAnswer(HWND owner, LPCSTR text, LPCSTR caption, UINT type, int defaultButton);
 // How the last box shown for real ended, as the dialog or SDL reported it.
 void SeamNoteBoxReport(int report);
-// The dialog program a test put in place of the one beside the executable; empty for none.
-const std::string& SeamDialogProgram();
-// The dialog's deadlines a test set, 0 for the program's own.
-int SeamDialogRunsWithinMs();
-int SeamDialogShownWithinMs();
+// The dialog program and its deadlines that a test put in place of the program's own; each is
+// left as it is where the test set none.
+void SeamAdjustDialog(std::string* program, int* runsWithinMs, int* shownWithinMs);
 // True when a test has the next start of SDL's video fail as a refused connection does.
 bool SeamVideoStartFails();
 
@@ -38,10 +36,13 @@ bool SeamVideoStartFails();
     winapi_detail::SeamTakeAnswer(owner, text, caption, type, defaultButton)
 #define PLATFORM_SEAM_NOTE_BOX_REPORT(report) winapi_detail::SeamNoteBoxReport(report)
 #define PLATFORM_SEAM_REFUSES_DEPTH(bits) winapi_detail::SeamRefusesDepth(bits)
+#define PLATFORM_SEAM_ADJUST_DIALOG(program, runsWithinMs, shownWithinMs)                          \
+    winapi_detail::SeamAdjustDialog(program, runsWithinMs, shownWithinMs)
 #else
 #define PLATFORM_SEAM_LOG(name) ((void)0)
 #define PLATFORM_SEAM_FAILS(operation, name) false
 #define PLATFORM_SEAM_ANSWER(owner, text, caption, type, defaultButton) 0
 #define PLATFORM_SEAM_NOTE_BOX_REPORT(report) ((void)0)
 #define PLATFORM_SEAM_REFUSES_DEPTH(bits) false
+#define PLATFORM_SEAM_ADJUST_DIALOG(program, runsWithinMs, shownWithinMs) ((void)0)
 #endif
