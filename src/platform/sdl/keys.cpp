@@ -1,36 +1,25 @@
 // Virtual-key codes for the keys SDL reports without an X key event of their own (keys_x11.cpp
 // reads what the others type), and the characters TranslateMessage makes of them.
-#include <iterator>
-
 #include "platform/sdl/keys.h"
 #include "platform/winapi.h"
 
 namespace winapi_detail {
-namespace {
-
-// What the key of that code in the table types, or 0 when the table has no such key.
-int CharacterIn(const PunctuationKey* keys, size_t count, int virtualKey, bool shift)
-{
-    for (size_t i = 0; i < count; ++i) {
-        if (keys[i].virtualKey == virtualKey) return shift ? keys[i].shifted : keys[i].plain;
-    }
-    return 0;
-}
-
-}  // namespace
 
 int VirtualKeyFor(const SDL_Keysym& key)
 {
     // A letter follows the layout (the key that types "a" is 'A' on every layout), as on Windows.
     if (key.sym >= 'a' && key.sym <= 'z') return int(key.sym - 'a' + 'A');
     // Everything else by its place: the letters, the digits (SDL numbers them 1 to 9, then 0),
-    // and the named keys' table.
+    // the named keys and the punctuation keys.
     if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
         return int(key.scancode - SDL_SCANCODE_A + 'A');
     if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_0)
         return key.scancode == SDL_SCANCODE_0 ? '0' : int(key.scancode - SDL_SCANCODE_1 + '1');
     for (size_t i = 0; key.scancode != SDL_SCANCODE_UNKNOWN && i < kNamedKeyCount; ++i) {
         if (kNamedKeys[i].scancode == key.scancode) return kNamedKeys[i].virtualKey;
+    }
+    for (size_t i = 0; i < kPunctuationKeyCount; ++i) {
+        if (kPunctuationKeys[i].scancode == key.scancode) return kPunctuationKeys[i].virtualKey;
     }
     return kNoVirtualKey;
 }
@@ -65,14 +54,24 @@ int CharacterFor(int virtualKey, Uint16 modifiers)
     static const char kShiftedDigits[] = ")!@#$%^&*(";
     if (virtualKey >= '0' && virtualKey <= '9')
         return shift ? kShiftedDigits[virtualKey - '0'] : virtualKey;
+    for (size_t i = 0; i < kPunctuationKeyCount; ++i) {
+        const PunctuationKey& key = kPunctuationKeys[i];
+        if (key.virtualKey == virtualKey) return shift ? key.shifted : key.plain;
+    }
     // The keypad's operators, and the extra key of an ISO keyboard, which types what the
     // backslash key does.
-    static const PunctuationKey kOtherKeys[] = {
+    static const struct {
+        int virtualKey;
+        char plain;
+        char shifted;
+    } kOtherKeys[] = {
         {VK_MULTIPLY, '*', '*'}, {VK_ADD, '+', '+'},    {VK_SUBTRACT, '-', '-'},
         {VK_DECIMAL, '.', '.'},  {VK_DIVIDE, '/', '/'}, {VK_OEM_102, '\\', '|'},
     };
-    int typed = CharacterIn(kPunctuationKeys, kPunctuationKeyCount, virtualKey, shift);
-    return typed != 0 ? typed : CharacterIn(kOtherKeys, std::size(kOtherKeys), virtualKey, shift);
+    for (const auto& key : kOtherKeys) {
+        if (key.virtualKey == virtualKey) return shift ? key.shifted : key.plain;
+    }
+    return 0;
 }
 
 }  // namespace winapi_detail

@@ -22,24 +22,22 @@ extern const NamedKey kNamedKeys[];
 extern const size_t kNamedKeyCount;
 // The virtual-key code for a key SDL reported without an X key event, or kNoVirtualKey.
 int VirtualKeyFor(const SDL_Keysym& key);
-// The punctuation keys of a US keyboard, one line each: the code, and what the key types plain and
-// shifted. TranslateMessage reads it one way, and what a key types the other (Dvorak's comma in
-// W's place is VK_OEM_COMMA, not W).
+// The punctuation keys of a US keyboard, one line each: the code, what the key types plain and
+// shifted, and SDL's scancode for its place. TranslateMessage reads the characters by code, what a
+// key types is read by character (Dvorak's comma in W's place is VK_OEM_COMMA, not W), and SDL's
+// own key events by scancode.
 struct PunctuationKey {
     int virtualKey;
     char plain;
     char shifted;
+    SDL_Scancode scancode;
 };
 extern const PunctuationKey kPunctuationKeys[];
 extern const size_t kPunctuationKeyCount;
 // What a key types, as X names it (keysyms): the named keys and the Latin letters and digits;
 // the punctuation of a US keyboard, by character; the places of a US keyboard that type
-// characters, by XKB's four-letter names ("AD06").
-struct KeysymRange {
-    unsigned long first;
-    unsigned long last;
-};
-// Each lookup gives kNoVirtualKey for what its table does not hold.
+// characters, by XKB's four-letter names ("AD06"). Each gives kNoVirtualKey for what it does not
+// know.
 int VirtualKeyForKeysym(unsigned long keysym);
 int VirtualKeyForPunctuation(unsigned long keysym);
 // The code of the key at a place (four characters, not terminated): what a US keyboard types

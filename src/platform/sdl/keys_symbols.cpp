@@ -110,34 +110,36 @@ const NamedKey kNamedKeys[] = {
     {XK_ISO_Level3_Shift, SDL_SCANCODE_UNKNOWN,        VK_MENU},
     {XK_Super_L,          SDL_SCANCODE_LGUI,           VK_LWIN},
     {XK_Super_R,          SDL_SCANCODE_RGUI,           VK_RWIN},
-    // The punctuation keys of a US keyboard, by place; what they type is read by character.
-    {0,                   SDL_SCANCODE_MINUS,          VK_OEM_MINUS},
-    {0,                   SDL_SCANCODE_EQUALS,         VK_OEM_PLUS},
-    {0,                   SDL_SCANCODE_LEFTBRACKET,    VK_OEM_4},
-    {0,                   SDL_SCANCODE_RIGHTBRACKET,   VK_OEM_6},
-    {0,                   SDL_SCANCODE_BACKSLASH,      VK_OEM_5},
-    {0,                   SDL_SCANCODE_SEMICOLON,      VK_OEM_1},
-    {0,                   SDL_SCANCODE_APOSTROPHE,     VK_OEM_7},
-    {0,                   SDL_SCANCODE_GRAVE,          VK_OEM_3},
-    {0,                   SDL_SCANCODE_COMMA,          VK_OEM_COMMA},
-    {0,                   SDL_SCANCODE_PERIOD,         VK_OEM_PERIOD},
-    {0,                   SDL_SCANCODE_SLASH,          VK_OEM_2},
+    // The extra key of an ISO keyboard, by place; a US keyboard has none.
     {0,                   SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102},
 };
 // clang-format on
 const size_t kNamedKeyCount = sizeof(kNamedKeys) / sizeof(kNamedKeys[0]);
 
+// clang-format off
 const PunctuationKey kPunctuationKeys[] = {
-    {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
-    {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-    {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
-    {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
+    {VK_OEM_1,      ';',  ':', SDL_SCANCODE_SEMICOLON},
+    {VK_OEM_PLUS,   '=',  '+', SDL_SCANCODE_EQUALS},
+    {VK_OEM_COMMA,  ',',  '<', SDL_SCANCODE_COMMA},
+    {VK_OEM_MINUS,  '-',  '_', SDL_SCANCODE_MINUS},
+    {VK_OEM_PERIOD, '.',  '>', SDL_SCANCODE_PERIOD},
+    {VK_OEM_2,      '/',  '?', SDL_SCANCODE_SLASH},
+    {VK_OEM_3,      '`',  '~', SDL_SCANCODE_GRAVE},
+    {VK_OEM_4,      '[',  '{', SDL_SCANCODE_LEFTBRACKET},
+    {VK_OEM_5,      '\\', '|', SDL_SCANCODE_BACKSLASH},
+    {VK_OEM_6,      ']',  '}', SDL_SCANCODE_RIGHTBRACKET},
+    {VK_OEM_7,      '\'', '"', SDL_SCANCODE_APOSTROPHE},
 };
+// clang-format on
 const size_t kPunctuationKeyCount = sizeof(kPunctuationKeys) / sizeof(kPunctuationKeys[0]);
 
 // One line per range of keysyms that are letters with no Latin letter of their own: the
 // letters of Latin-1 and Latin-2 to 4 (accented), kana, Arabic, Cyrillic, Greek, Hebrew, Thai
 // and Hangul, as X numbers them; and Unicode's letters outside its punctuation and symbols.
+struct KeysymRange {
+    unsigned long first;
+    unsigned long last;
+};
 // clang-format off
 const KeysymRange kLetterRanges[] = {
     {0x00c0, 0x00d6},

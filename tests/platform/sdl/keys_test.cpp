@@ -59,8 +59,8 @@ struct ScancodeKey {
     int virtualKey;
 };
 
-// Every key that SDL's scancodes give a code: the letters and digits by their places, and the
-// named keys' table.
+// Every key that SDL's scancodes give a code: the letters and digits by their places, the named
+// keys' table and the punctuation keys'.
 std::vector<ScancodeKey> KeysByScancode()
 {
     std::vector<ScancodeKey> keys;
@@ -70,6 +70,10 @@ std::vector<ScancodeKey> KeysByScancode()
     for (size_t i = 0; i < kNamedKeyCount; ++i) {
         if (kNamedKeys[i].scancode != SDL_SCANCODE_UNKNOWN)
             keys.push_back({kNamedKeys[i].scancode, kNamedKeys[i].virtualKey});
+    }
+    for (size_t i = 0; i < winapi_detail::kPunctuationKeyCount; ++i) {
+        const winapi_detail::PunctuationKey& entry = winapi_detail::kPunctuationKeys[i];
+        keys.push_back({entry.scancode, entry.virtualKey});
     }
     return keys;
 }
